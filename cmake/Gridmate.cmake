@@ -5,8 +5,10 @@
 #   gm_test(<name> SOURCES ... [DEPS ...] [WIN_ONLY])
 #       A GoogleTest executable. Portable tests are built by every preset; the Windows build runs
 #       them under Wine. WIN_ONLY tests exist only in the Windows build.
-#   gm_benchmark(<name> SOURCES ... [DEPS ...])      Google Benchmark program, native builds only.
-#   gm_fuzzer(<name> SOURCES ... [DEPS ...])         libFuzzer target, fuzz builds only.
+#   gm_benchmark(<name> SOURCES ... [DEPS ...])      Google Benchmark program, native builds only;
+#                                                    built into <build>/benchmarks.
+#   gm_fuzzer(<name> SOURCES ... [DEPS ...])         libFuzzer target, fuzz builds only; built into
+#                                                    <build>/fuzzers, seed corpus in fuzz/corpus/<name>.
 
 set(GM_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 cmake_path(NORMAL_PATH GM_ROOT)
@@ -66,6 +68,8 @@ function(gm_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   gm_common(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  # scripts/run-benchmarks runs every program in this folder.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/benchmarks")
 endfunction()
 
 function(gm_fuzzer name)
@@ -78,4 +82,6 @@ function(gm_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  # scripts/run-fuzzers runs every target in this folder, seeded from fuzz/corpus/<name>/.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzzers")
 endfunction()

@@ -1,0 +1,88 @@
+# Front door of the build. Every target first installs what is missing (scripts/install-deps).
+#
+#   make            build everything and leave the add-in files in dist/
+#   make test       run every test: native, native with sanitizers, Windows under Wine, the
+#                   portability and format checks, and a short run of every fuzzer
+#   make dist       only the installable files in dist/
+#   make bench      build and run the benchmarks
+#   make fuzz       run every fuzzer for FUZZ_SECONDS (default 60)
+#   make format     reformat our sources with clang-format
+
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+.DEFAULT_GOAL := all
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 10
+DIST := dist
+THIRD_PARTY = $$(scripts/third-party)
+
+# Our own C++ sources (third-party trees live outside the checkout).
+SOURCES = $(shell git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^build/')
+
+.PHONY: all deps native native-asan windows fuzz-build dist test test-native test-asan \
+        test-windows test-fuzz check-format check-portable bench fuzz format clean
+
+all: native windows dist
+
+deps:
+	@scripts/install-deps
+
+native: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS)
+
+native-asan: deps
+	cmake --preset native-asan >/dev/null
+	cmake --build --preset native-asan -j $(JOBS)
+
+windows: deps
+	export GM_THIRD_PARTY=$(THIRD_PARTY); \
+	cmake --preset windows >/dev/null; \
+	cmake --build --preset windows -j $(JOBS)
+
+fuzz-build: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+dist: windows
+	mkdir -p $(DIST)
+	cp build/windows/bin/Gridmate.dll build/windows/bin/Cellpeek.dll build/windows/bin/SciLexer.dll $(DIST)/
+	@echo
+	@echo "The add-in files are in $(abspath $(DIST)):"
+	@ls -l $(DIST)
+
+test: test-native test-asan test-windows test-fuzz check-portable check-format
+	@echo "make test: all passed"
+
+test-native: native
+	ctest --preset native -j $(JOBS)
+
+test-asan: native-asan
+	ctest --preset native-asan -j $(JOBS)
+
+test-windows: windows
+	ctest --preset windows -j $(JOBS)
+
+# A short run of every fuzzer keeps them building and catches shallow crashes.
+test-fuzz: fuzz-build
+	scripts/run-fuzzers build/fuzz $(FUZZ_SMOKE_SECONDS)
+
+fuzz: fuzz-build
+	scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+bench: native
+	scripts/run-benchmarks build/native
+
+check-portable:
+	scripts/check-portable .
+
+check-format: deps
+	clang-format --dry-run -Werror $(SOURCES)
+
+format: deps
+	clang-format -i $(SOURCES)
+
+clean:
+	rm -rf build $(DIST)
