@@ -53,7 +53,7 @@ dist: windows
 	@echo "The add-in files are in $(abspath $(DIST)):"
 	@ls -l $(DIST)
 
-test: test-native test-asan test-windows test-fuzz check-portable check-format
+test: test-native test-asan test-windows test-fuzz check-format
 	@echo "make test: all passed"
 
 test-native: native

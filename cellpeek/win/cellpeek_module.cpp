@@ -16,7 +16,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" HRESULT WINAPI DllCanUnloadNow() { return S_OK; }
+extern "C" HRESULT WINAPI DllCanUnloadNow() {
+    return S_OK;
+}
 
 extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* object) {
     if (object == nullptr) {

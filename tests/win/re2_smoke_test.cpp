@@ -14,12 +14,17 @@ TEST(Re2Smoke, MatchesNonAsciiTextWithUnicodeClasses) {
     options.set_case_sensitive(false);
 
     // \p{Greek} and case folding of non-ASCII letters come from the generated tables.
-    RE2 pattern("(\\p{Greek}+)-stra\xC3\x9F" "e", options);
+    RE2 pattern(
+        "(\\p{Greek}+)-stra\xC3\x9F"
+        "e",
+        options);
     ASSERT_TRUE(pattern.ok()) << pattern.error();
 
     std::string greek;
-    EXPECT_TRUE(RE2::PartialMatch("Adresse: \xCE\xB1\xCE\xB2\xCE\xB3-STRA\xC3\x9F" "E 1", pattern,
-                                  &greek));
+    EXPECT_TRUE(
+        RE2::PartialMatch("Adresse: \xCE\xB1\xCE\xB2\xCE\xB3-STRA\xC3\x9F"
+                          "E 1",
+                          pattern, &greek));
     EXPECT_EQ(greek, "\xCE\xB1\xCE\xB2\xCE\xB3");
 
     EXPECT_FALSE(RE2::PartialMatch("abc-strasse", pattern));

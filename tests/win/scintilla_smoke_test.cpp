@@ -39,15 +39,17 @@ TEST(ScintillaSmoke, RoundTripsUtf8TextThroughAScintillaWindow) {
 
     SendMessageW(window.get(), SCI_SETCODEPAGE, SC_CP_UTF8, 0);
     // "=SUMME(Größe;\"€\")" with a character outside the Basic Multilingual Plane.
-    const std::string text = "=SUMME(Gr\xC3\xB6\xC3\x9F" "e;\"\xE2\x82\xAC\xF0\x9F\x98\x80\")";
+    const std::string text =
+        "=SUMME(Gr\xC3\xB6\xC3\x9F"
+        "e;\"\xE2\x82\xAC\xF0\x9F\x98\x80\")";
     SendMessageW(window.get(), SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 
     const auto length = SendMessageW(window.get(), SCI_GETLENGTH, 0, 0);
     EXPECT_EQ(length, static_cast<LRESULT>(text.size()));
 
     std::string back(static_cast<size_t>(length) + 1, '\0');
-    const auto copied = SendMessageW(window.get(), SCI_GETTEXT, back.size(),
-                                     reinterpret_cast<LPARAM>(back.data()));
+    const auto copied =
+        SendMessageW(window.get(), SCI_GETTEXT, back.size(), reinterpret_cast<LPARAM>(back.data()));
     back.resize(static_cast<size_t>(copied));
     EXPECT_EQ(back, text);
 }
