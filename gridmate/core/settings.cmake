@@ -5,8 +5,10 @@ gm_library(gm_settings
     memory_settings_backend.cpp
   WIN_SOURCES
     win/registry_settings_backend.cpp
+  DEPS gm_automation
 )
 
+# One table of cases runs against every back end the platform has (settings_test_backends).
 set(gm_settings_test_sources settings_store_test.cpp)
 if(GM_WINDOWS)
   list(APPEND gm_settings_test_sources

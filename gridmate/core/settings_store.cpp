@@ -79,21 +79,25 @@ bool CSettingsStore::GetBlob(std::u16string_view key, std::vector<std::uint8_t>&
 }
 
 bool CSettingsStore::SetBool(std::u16string_view key, bool value) {
-    return SetValue(key, SettingVariant(value ? 1 : 0));
+    return SetInt(key, value ? 1 : 0);
 }
 
-bool CSettingsStore::SetValue(std::u16string_view key, const SettingVariant& value) {
-    if (const auto* number = std::get_if<std::int32_t>(&value)) {
-        if (!backend_) {
-            return false;
-        }
-        const SettingsKey name = SplitSettingsKey(key);
-        return backend_->WriteInt(name.section, name.entry, static_cast<std::uint32_t>(*number));
+bool CSettingsStore::SetValue(std::u16string_view key, const Variant& value) {
+    if (value.IsInt()) {
+        return SetInt(key, value.AsInt());
     }
-    if (const auto* text = std::get_if<std::u16string>(&value)) {
-        return SetString(key, *text);
+    if (value.IsString()) {
+        return SetString(key, value.AsString());
     }
     return false;
+}
+
+bool CSettingsStore::SetInt(std::u16string_view key, std::int32_t value) {
+    if (!backend_) {
+        return false;
+    }
+    const SettingsKey name = SplitSettingsKey(key);
+    return backend_->WriteInt(name.section, name.entry, static_cast<std::uint32_t>(value));
 }
 
 bool CSettingsStore::SetString(std::u16string_view key, std::u16string_view value) {

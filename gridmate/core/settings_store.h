@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "gridmate/core/settings_backend.h"
+#include "gridmate/core/variant.h"
 
 namespace gridmate {
 
@@ -24,11 +24,6 @@ SettingsKey SplitSettingsKey(std::u16string_view key);
 // The name the settings of a module are kept under: its file name without the extension
 // ("C:\Addins\Gridmate.dll" gives "Gridmate"). Empty when the path names no file.
 std::u16string ProfileNameFromModulePath(std::u16string_view path);
-
-// What SetValue is given. A caller maps its variant here: integers to std::int32_t, non-null
-// strings to std::u16string, every other kind (null, empty, bool, double, ...) to std::monostate,
-// which the store ignores.
-using SettingVariant = std::variant<std::monostate, std::int32_t, std::u16string>;
 
 // The per-user options of the module. Process-wide, created on first use and never destroyed.
 // It keeps nothing itself: every call goes straight to the back end. Until a back end is set
@@ -58,14 +53,17 @@ class CSettingsStore {
     bool GetBlob(std::u16string_view key, std::vector<std::uint8_t>& data) const;
 
     bool SetBool(std::u16string_view key, bool value);
-    // Writes an integer as an integer and a string as a string; ignores anything else.
-    bool SetValue(std::u16string_view key, const SettingVariant& value);
+    // Writes an Int variant as an integer and a String variant as a string; ignores every other
+    // kind (empty, null, bool, double, ...) and reports false for it.
+    bool SetValue(std::u16string_view key, const Variant& value);
     // A stored string ends at its first NUL character, as registry strings do.
     bool SetString(std::u16string_view key, std::u16string_view value);
     bool SetBlob(std::u16string_view key, std::span<const std::uint8_t> data);
 
   private:
     CSettingsStore() = default;
+
+    bool SetInt(std::u16string_view key, std::int32_t value);
 
     std::shared_ptr<ISettingsBackend> backend_;
 };

@@ -99,12 +99,6 @@ const StoreCase kStoreCases[] = {
      Str(u"ab")},
     {"ValueString", [](CSettingsStore& s) { s.SetValue(u"A\\B", std::u16string(u"x")); }, u"A\\B",
      Str(u"x")},
-    {"ValueOfOtherKindIgnored",
-     [](CSettingsStore& s) {
-         s.SetValue(u"A\\B", 5);
-         s.SetValue(u"A\\B", std::monostate{});
-     },
-     u"A\\B", Int(5)},
     {"Blob",
      [](CSettingsStore& s) {
          s.SetBlob(u"ExcelCommands\\AdditionShortcuts", Bytes{1, 0, 255, 7});
@@ -183,7 +177,6 @@ TEST_P(SettingsStoreTest, SettersReportSuccess) {
     EXPECT_TRUE(store_.SetBool(u"A\\B", true));
     EXPECT_TRUE(store_.SetValue(u"A\\B", 2));
     EXPECT_TRUE(store_.SetValue(u"A\\B", std::u16string(u"s")));
-    EXPECT_FALSE(store_.SetValue(u"A\\B", std::monostate{}));
     EXPECT_TRUE(store_.SetString(u"A\\B", u"s"));
     EXPECT_TRUE(store_.SetBlob(u"A\\B", Bytes{1, 2}));
 }
@@ -220,6 +213,19 @@ TEST(SettingsStore, WritesLandUnderTheSplitNamesAndReadsAreNotCached) {
     EXPECT_EQ(store.GetInt(u"A\\BC", 0), -1);
     backend->WriteInt(u"A", u"BC", 12);
     EXPECT_EQ(store.GetInt(u"A\\BC", 0), 12);
+}
+
+TEST(SettingsStore, SetValueIgnoresKindsOtherThanIntAndString) {
+    ScopedSettingsBackend scope(std::make_shared<CMemorySettingsBackend>());
+    CSettingsStore& store = CSettingsStore::Instance();
+    store.SetValue(u"A\\B", 5);
+    const Variant ignored[] = {Variant(),         Variant::Null(),    Variant(true),
+                               Variant(2.0),      Variant::Date(1.5), Variant::Error(hr::kFail),
+                               Variant::Missing()};
+    for (const Variant& value : ignored) {
+        EXPECT_FALSE(store.SetValue(u"A\\B", value)) << static_cast<int>(value.kind());
+        EXPECT_EQ(store.GetInt(u"A\\B", -1), 5) << static_cast<int>(value.kind());
+    }
 }
 
 TEST(SettingsStore, ScopedBackendRestoresThePreviousOne) {
