@@ -18,3 +18,12 @@ else()
   list(APPEND gm_settings_test_sources settings_test_backends.cpp)
 endif()
 gm_test(gm_settings_test SOURCES ${gm_settings_test_sources} DEPS gm_settings)
+
+# The module name comes from the module holding the code: a DLL of its own shows that under Wine.
+if(GM_WINDOWS AND TARGET gm_settings_test)
+  add_library(gm_settings_probe SHARED win/settings_module_probe.cpp)
+  gm_common(gm_settings_probe)
+  set_target_properties(gm_settings_probe PROPERTIES PREFIX "")
+  target_link_libraries(gm_settings_probe PRIVATE gm_settings)
+  add_dependencies(gm_settings_test gm_settings_probe)
+endif()

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gridmate/core/settings_store.h"
@@ -122,6 +124,24 @@ TEST(CurrentModuleProfileName, IsTheFileNameOfTheModuleWithoutExtension) {
     const auto backend = CRegistrySettingsBackend::ForModule(u"Veltrum\\Excel");
     ASSERT_NE(backend, nullptr);
     EXPECT_EQ(backend->Path(), u"Software\\Veltrum\\Excel\\gm_settings_test");
+}
+
+TEST(CurrentModuleProfileName, IsThatOfTheDllHoldingTheCode) {
+    struct LibraryCloser {
+        void operator()(HMODULE module) const { FreeLibrary(module); }
+    };
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryCloser> probe(
+        LoadLibraryW(L"gm_settings_probe.dll"));
+    ASSERT_NE(probe, nullptr) << "error " << GetLastError();
+    // Through void (*)() so the cast from FARPROC is not taken for a mistake.
+    using ProbePath = int (*)(char16_t*, int);
+    const auto probePath = reinterpret_cast<ProbePath>(
+        reinterpret_cast<void (*)()>(GetProcAddress(probe.get(), "GmSettingsProbePath")));
+    ASSERT_NE(probePath, nullptr);
+    char16_t path[256] = {};
+    const int length = probePath(path, 256);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(std::u16string_view(path, length), u"Software\\Veltrum\\Excel\\gm_settings_probe");
 }
 
 TEST_F(ModuleSettingsTest, ValuesLandUnderTheModuleKeyWithTheirRegistryTypes) {
