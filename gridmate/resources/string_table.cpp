@@ -1,0 +1,193 @@
+#include "gridmate/resources/string_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace gridmate {
+namespace {
+
+constexpr auto kStrings = std::to_array<StringTableEntry>({
+    {IDS_DATA_PANE_TITLE, u"Data"},
+    {IDS_TIP_SEARCH_BY_ROWS, u"Search by rows otherwise by columns"},
+    {IDS_TIP_MATCH_CASE, u"Match Case"},
+    {IDS_TIP_MATCH_WHOLE_CELL, u"Match Whole Cell"},
+    {IDS_TIP_USE_REGEX, u"Use Regular Expressions"},
+    {IDS_TIP_FIND_NEXT, u"Find Next"},
+    {IDS_TIP_FIND_PREVIOUS, u"Find Previous"},
+    {IDS_TIP_SHOW_ALL_IN_LIST, u"Show All in List"},
+    {IDS_TIP_REPLACE_NEXT, u"Replace Next"},
+    {IDS_TIP_REPLACE_ALL, u"Replace All"},
+    {IDS_TIP_MODIFY_SELECTION, u"Modify Selection"},
+    {IDS_UNDO, u"Undo"},
+    {IDS_REDO, u"Redo"},
+    {IDS_TIP_RESET_SELECTION, u"Reset Selection"},
+    {IDS_TIP_SWITCH_FIND_REPLACE, u"Switch Between Find and Replace"},
+    {IDS_CUE_REPLACE, u"Replace..."},
+    {IDS_ERROR, u"Error"},
+    {IDS_FORMULA_APPLY_FAILED, u"Try to apply the formula failed. Please correct the error."},
+    {IDS_TAB_MOVE_RESIZE, u"Move/Resize"},
+    {IDS_TIP_EXTEND_TO_LAST_COLUMN, u"Extend selection to the last used column"},
+    {IDS_TIP_EXTEND_TO_LAST_ROW, u"Extend selection to the last used row"},
+    {IDS_TIP_MOVE, u"Move"},
+    {IDS_TIP_RESIZE, u"Resize"},
+    {IDS_OP_ADD_TEXT, u"Add Text"},
+    {IDS_OP_EXTRACT, u"Extract"},
+    {IDS_OP_DELETE, u"Delete"},
+    {IDS_OP_CHANGE_CASE, u"Change Case"},
+    {IDS_OP_REVERSE_TEXT, u"Reverse Text"},
+    {IDS_RIBBON_SHORTCUTS, u"Shortcuts"},
+    {IDS_REPLACE, u"Replace"},
+    {IDS_CUE_FILTER, u"Filter"},
+    {IDS_OP_SORT_VALUES, u"Sort Values Inside Each Cell "},  // the trailing blank is part of it
+    {IDS_COLUMN_ADDITION, u"Addition"},
+    {IDS_RIBBON_TEXT, u"Text"},
+    {IDS_COLUMN_DESCRIPTION, u"Description"},
+    {IDS_APP_TITLE, u"Veltrum Excel"},
+    {IDS_TIP_ADDITION_ONLY, u"Show Has Addition Shortcut Only"},
+    {IDS_PROMPT_SELECT_RANGE, u"Select a Range"},
+    {IDS_TIP_DEFAULT_ONLY, u"Show Has Default Shortcut Only"},
+    {IDS_COLUMN_ADDRESS, u"Address"},
+    {IDS_COLUMN_ID, u"ID"},
+    {IDS_COLUMN_OLD, u"Old"},
+    {IDS_COLUMN_NEW, u"New"},
+    {IDS_TIP_REFRESH_PREVIEW, u"Refresh Preview"},
+    {IDS_CAPTION, u"Caption"},
+    {IDS_REGULAR, u"Regular"},
+    {IDS_RULE_NAME, u"Name"},
+    {IDS_YES, u"Yes"},
+    {IDS_NO, u"No"},
+    {IDS_DELIMITER, u"Delimiter"},
+    {IDS_NO_DELIMITER, u"No"},
+    {IDS_DEFAULT, u"Default"},
+    {IDS_CELLS_SELECTED, u"%d cells selected"},
+    {IDS_CELLS_IN_LIST, u"%d cells in list"},
+    {IDS_CRIT_ROW_COLUMN, u"Row/Column"},
+    {IDS_CRIT_EMPTY_COLUMNS, u"Empty Columns"},
+    {IDS_CRIT_EVERY_N_COLUMNS, u"Every N Columns"},
+    {IDS_CRIT_CELL_PROPERTIES, u"Cell's Properties"},
+    {IDS_CRIT_LINK_TO_WEB, u"Link to The Web"},
+    {IDS_RIBBON_TOOLS, u"Tools"},
+    {IDS_RIBBON_FORMULA_EDITOR, u"Formula Editor"},
+    {IDS_RIBBON_NAVIGATE, u"Navigate"},
+    {IDS_RIBBON_PREVIOUS, u"Previous"},
+    {IDS_RIBBON_HISTORY, u"History"},
+    {IDS_RIBBON_NEXT, u"Next"},
+    {IDS_RIBBON_BOOKMARK, u"Bookmark"},
+    {IDS_RIBBON_ADD_BOOKMARK, u"Add"},
+    {IDS_RIBBON_DELETE_BOOKMARK, u"Delete"},
+    {IDS_RIBBON_DELETE_ALL_BOOKMARKS, u"Delete All"},
+    {IDS_RIBBON_LIST_BOOKMARKS, u"Show All"},
+    {IDS_RIBBON_NEXT_BOOKMARK, u"Next"},
+    {IDS_RIBBON_PREV_BOOKMARK, u"Previous"},
+    {IDS_RIBBON_FLAG, u"Flag"},
+    {IDS_RIBBON_FLAG_BLUE, u"Flag Blue"},
+    {IDS_RIBBON_FLAG_RED, u"Flag Red"},
+    {IDS_RIBBON_OVERLAY, u"Overlay"},
+    {IDS_RIBBON_COLOR_YELLOW, u"Color Yellow"},
+    {IDS_RIBBON_COLOR_BLUE, u"Color Blue"},
+    {IDS_RIBBON_COLOR_GREEN, u"Color Green"},
+    {IDS_RIBBON_COLOR_WHITE, u"Color White"},
+    {IDS_RIBBON_COLOR_BLACK, u"Color Black"},
+    {IDS_RIBBON_COLOR_RED, u"Color Red"},
+    {IDS_RIBBON_OPTIONS, u"Options"},
+    {IDS_RIBBON_DATA_PANE, u"Data Pane"},
+    {IDS_RIBBON_PROJECT_PANE, u"Show Project Pane"},
+    {IDS_HIGHLIGHT_CELL, u"Highlight Cell"},
+    {IDS_RIBBON_SHOW_COMPLETER, u"Show Completer"},
+    {IDS_RIBBON_HELP, u"Help"},
+    {IDS_RIBBON_ABOUT, u"About"},
+    {IDS_RIBBON_CONTENT, u"Content"},
+    {IDS_RIBBON_FIND, u"Find"},
+    {IDS_RIBBON_SELECTION, u"Selection"},
+    {IDS_RIBBON_SELECTION_HELPER, u"Selection Helper"},
+    {IDS_RIBBON_MODIFY, u"Modify"},
+    {IDS_CRIT_TEXT_ONLY, u"Text Only"},
+    {IDS_LABEL_LENGTH_TO, u"Length of Text to"},
+    {IDS_CRIT_BEGINS_WITH, u"Begins With"},
+    {IDS_CRIT_NOT_BEGIN_WITH, u"Does Not Begin With"},
+    {IDS_CRIT_ENDS_WITH, u"Ends With"},
+    {IDS_CRIT_NOT_END_WITH, u"Does Not End With"},
+    {IDS_CRIT_CONTAINS, u"Contains"},
+    {IDS_CRIT_NOT_CONTAIN, u"Does Not Contain"},
+    {IDS_CRIT_TEXT_LENGTH, u"Text Length"},
+    {IDS_CRIT_NUMBER_ONLY, u"Number Only"},
+    {IDS_CRIT_BETWEEN, u"Between"},
+    {IDS_CRIT_NOT_BETWEEN, u"Not Between"},
+    {IDS_CRIT_GREATER_OR_EQUAL, u"Greater Than or Equal to"},
+    {IDS_CRIT_LESS_OR_EQUAL, u"Less Than or Equal to"},
+    {IDS_CRIT_ODD_NUMBERS, u"Odd Numbers"},
+    {IDS_CRIT_EVEN_NUMBERS, u"Even Numbers"},
+    {IDS_CRIT_NUMBER_OR_TEXT, u"Number or Text"},
+    {IDS_CRIT_EQUAL_TO, u"Equal to"},
+    {IDS_CRIT_NOT_EQUAL_TO, u"Not Equal to"},
+    {IDS_CRIT_EMPTY_CELLS, u"Empty Cells"},
+    {IDS_CRIT_NOT_EMPTY_CELLS, u"Not Empty Cells"},
+    {IDS_CRIT_EMPTY_ROWS, u"Empty Rows"},
+    {IDS_CRIT_FALSE, u"FALSE"},
+    {IDS_CRIT_TRUE, u"TRUE"},
+    {IDS_CRIT_ODD_ROWS, u"Odd Rows"},
+    {IDS_CRIT_EVEN_ROWS, u"Even Rows"},
+    {IDS_CRIT_ODD_COLUMNS, u"Odd Columns"},
+    {IDS_CRIT_EVEN_COLUMNS, u"Even Columns"},
+    {IDS_CRIT_EVERY_N_ROWS, u"Every N Rows"},
+    {IDS_CRIT_CONSTANT, u"Constant"},
+    {IDS_CRIT_HAS_FORMULA, u"Has Formula"},
+    {IDS_CRIT_LINK_TO_SHEET, u"Link to Sheet"},
+    {IDS_CRIT_LINK_TO_FILE, u"Link to File"},
+    {IDS_CRIT_FORMULA_REF_FILE, u"Formula With Reference to File"},
+    {IDS_CRIT_FORMULA_REF_SHEET, u"Formula With Reference to Sheet"},
+    {IDS_CRIT_ERROR_CELLS, u"Cells With An Error"},
+    {IDS_CRIT_MERGED_CELLS, u"Merged Cells"},
+    {IDS_CRIT_UNMERGED_CELLS, u"Unmerged Cells"},
+    {IDS_CRIT_HAS_HYPERLINK, u"Has Hyperlink"},
+    {IDS_CRIT_HAS_COMMENT, u"Has Comment"},
+    {IDS_CRIT_USED_RANGE, u"Used Range"},
+    {IDS_LABEL_TEXT_TO_FIND, u"Text to Find"},
+    {IDS_LABEL_LENGTH_FROM, u"Length of Text From"},
+    {IDS_LABEL_FROM, u"From"},
+    {IDS_LABEL_TO, u"To"},
+    {IDS_LABEL_NUMBER, u"Number"},
+    {IDS_LABEL_TEXT_OR_NUMBER, u"Text or Number to Find"},
+    {IDS_LOOKIN_TEXT, u"Text (Displayed Value)"},
+    {IDS_LOOKIN_VALUE, u"Value"},
+    {IDS_LOOKIN_FORMULA, u"Formula"},
+    {IDS_LOOKIN_COMMENTS, u"Comments"},
+    {IDS_WITHIN_SELECTION, u"Selection"},
+    {IDS_WITHIN_SHEET, u"Current Worksheet"},
+    {IDS_WITHIN_WORKBOOK, u"All Worksheets"},
+    {IDS_SELECT_CELL, u"Cell"},
+    {IDS_SELECT_ENTIRE_ROW, u"Entire Row"},
+    {IDS_SELECT_ENTIRE_COLUMN, u"Entire Column"},
+    {IDS_SELECT_ALL, u"Select All"},
+    {IDS_SELECT_FIRST_CELL, u"First Cell Only"},
+    {IDS_SELECT_EXCEPT_FIRST, u"Except First Cell"},
+    {IDS_TAB_FILTER, u"Filter"},
+    {IDS_EXTRACT_RULE, u"Extract Rule"},
+    {IDS_FIND_RULE, u"Find Rule"},
+});
+
+constexpr bool IdLess(const StringTableEntry& a, const StringTableEntry& b) {
+    return a.id < b.id;
+}
+
+// Lookup is a binary search, so the table must stay ordered with every id once.
+static_assert(std::ranges::is_sorted(kStrings, IdLess));
+static_assert(std::ranges::adjacent_find(kStrings, [](const auto& a, const auto& b) {
+                  return a.id == b.id;
+              }) == kStrings.end());
+
+}  // namespace
+
+std::u16string_view ResourceString(int id) {
+    const auto it = std::ranges::lower_bound(kStrings, id, {}, &StringTableEntry::id);
+    if (it == kStrings.end() || it->id != id) {
+        return {};
+    }
+    return it->text;
+}
+
+std::span<const StringTableEntry> StringTableEntries() {
+    return kStrings;
+}
+
+}  // namespace gridmate

@@ -1,0 +1,31 @@
+#include <windows.h>
+
+#include <climits>
+
+#include "gridmate/search/text_conversion.h"
+
+namespace gridmate {
+
+std::u16string FromAnsi(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return {};
+    }
+    const int size = static_cast<int>(bytes.size());
+    const int needed = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    if (needed <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    const int written = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), needed);
+    if (written <= 0) {
+        return {};
+    }
+    // A double-byte page gives fewer characters than bytes; keep only what was written.
+    return std::u16string(wide.begin(), wide.begin() + written);
+}
+
+unsigned AnsiCodePage() {
+    return ::GetACP();
+}
+
+}  // namespace gridmate
