@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gridmate/formula/token.h"
+
+namespace ExcelFormula {
+
+// Splits the text of a worksheet formula (A1 notation, comma separator, leading "=") into typed
+// tokens, and writes tokens back as laid-out or flat text. Parsing never fails: text that cannot be
+// placed ends up inside operand or unexpected tokens. One object per editor; not thread-safe.
+class Formula {
+  public:
+    Formula() = default;
+
+    // Replaces the tokens with those of the text. A text that does not begin with "=" or is shorter
+    // than two characters after trimming gives no tokens.
+    void Parse(std::u16string_view text);
+
+    const TokenList& Tokens() const { return tokens_; }
+    // The text given to the last Parse, without the spaces and tabs at its ends.
+    const std::u16string& Source() const { return source_; }
+
+    // One token per line, calls indented by tabs; empty when there are no tokens.
+    std::u16string Layout(bool newLineBeforeParenthesis, bool commaOnOwnLine) const;
+    // The formula text rebuilt from the tokens; empty when there are no tokens.
+    std::u16string Flatten() const;
+
+  private:
+    std::u16string source_;
+    TokenList tokens_;
+};
+
+}  // namespace ExcelFormula
