@@ -1,0 +1,359 @@
+#include "xlsim/excel_sim.h"
+
+#include <gtest/gtest.h>
+
+#include "gridmate/core/excel_dispids.h"
+
+namespace xlsim {
+namespace {
+
+namespace xl = gridmate::excel;
+using gridmate::DispatchRef;
+using gridmate::Variant;
+
+class ExcelSimTest : public ::testing::Test {
+  protected:
+    ExcelSimTest()
+        : book(excel.AddWorkbook(u"Book1.xlsx")),
+          sheet1(book.AddSheet(u"Sheet1")),
+          sheet2(book.AddSheet(u"Sheet2")),
+          app(excel.Application()) {}
+
+    DispatchRef Range(std::u16string_view address, Sheet* sheet = nullptr) {
+        return excel.RangeObject(sheet ? *sheet : sheet1, address);
+    }
+    static std::u16string Address(const DispatchRef& r) {
+        return r.Get(xl::range::kAddress).value.AsString();
+    }
+
+    ExcelSim excel;
+    Workbook& book;
+    Sheet& sheet1;
+    Sheet& sheet2;
+    DispatchRef app;
+};
+
+TEST_F(ExcelSimTest, AddressStylesAndExternal) {
+    DispatchRef r = Range(u"B5:C6");
+    struct Case {
+        std::vector<Variant> args;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {{}, u"$B$5:$C$6"},
+        {{Variant(false), Variant(false)}, u"B5:C6"},
+        {{Variant(true), Variant(true), Variant(xl::reference_style::kR1C1)}, u"R5C2:R6C3"},
+        {{Variant(true), Variant(true), Variant(1), Variant(true)},
+         u"[Book1.xlsx]Sheet1!$B$5:$C$6"},
+    };
+    for (const Case& c : cases) {
+        auto result = r.Invoke(xl::range::kAddress, gridmate::InvokeKind::PropertyGet, c.args);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.value.AsString(), c.text);
+    }
+    EXPECT_FALSE(r.Get(xl::range::kAddress, {Variant(true), Variant(true), Variant(7)}).ok());
+}
+
+TEST_F(ExcelSimTest, ItemIsRelativeToTheFirstCellAndMayLeaveTheRange) {
+    DispatchRef r = Range(u"B2:C3");
+    EXPECT_EQ(Address(r.Get(xl::range::kItem, {Variant(1), Variant(1)}).Object()), u"$B$2");
+    EXPECT_EQ(Address(r.Get(xl::range::kItem, {Variant(5), Variant(4)}).Object()), u"$E$6");
+    EXPECT_EQ(Address(r.Get(xl::range::kItem, {Variant(3)}).Object()), u"$B$3");
+    EXPECT_EQ(Address(r.Get(xl::range::kItem, {Variant(0), Variant(0)}).Object()), u"$A$1");
+    EXPECT_FALSE(r.Get(xl::range::kItem, {Variant(-1), Variant(1)}).ok());
+    DispatchRef rows = r.Get(xl::range::kRows).Object();
+    EXPECT_EQ(rows.Get(xl::range::kCount).value, Variant(2));
+    EXPECT_EQ(Address(rows.Get(xl::range::kItem, {Variant(2)}).Object()), u"$B$3:$C$3");
+    DispatchRef columns = r.Get(xl::range::kColumns).Object();
+    EXPECT_EQ(Address(columns.Get(xl::range::kItem, {Variant(2)}).Object()), u"$C$2:$C$3");
+}
+
+TEST_F(ExcelSimTest, CountIsThirtyTwoBit) {
+    EXPECT_EQ(Range(u"A1:B2,D4").Get(xl::range::kCount).value, Variant(5));
+    DispatchRef cells = excel.SheetObject(sheet1).Get(xl::worksheet::kCells).Object();
+    EXPECT_EQ(cells.Get(xl::range::kCount).status, gridmate::hr::kOverflow);
+}
+
+TEST_F(ExcelSimTest, UnionJoinsAreasAndRefusesOtherSheets) {
+    auto u = app.Call(xl::application::kUnion,
+                      {Variant(Range(u"A1")), Variant(Range(u"C3")), Variant::Missing()});
+    ASSERT_TRUE(u.ok());
+    EXPECT_EQ(Address(u.Object()), u"$A$1,$C$3");
+    DispatchRef areas = u.Object().Get(xl::range::kAreas).Object();
+    EXPECT_EQ(areas.Get(xl::collection::kCount).value, Variant(2));
+    EXPECT_EQ(Address(areas.Get(xl::collection::kItem, {Variant(2)}).Object()), u"$C$3");
+
+    auto adjacent =
+        app.Call(xl::application::kUnion, {Variant(Range(u"A1")), Variant(Range(u"A2"))});
+    EXPECT_EQ(Address(adjacent.Object()), u"$A$1:$A$2");
+    auto crossSheet =
+        app.Call(xl::application::kUnion, {Variant(Range(u"A1")), Variant(Range(u"A1", &sheet2))});
+    EXPECT_FALSE(crossSheet.ok());
+    EXPECT_FALSE(app.Call(xl::application::kUnion, {Variant(Range(u"A1"))}).ok());
+}
+
+TEST_F(ExcelSimTest, SpecialCellsFiltersAndFailsWhenNothingIsFound) {
+    sheet1.SetValue(u"A1", Variant(1.0))
+        .SetValue(u"A2", Variant(u"x"))
+        .SetValue(u"B1", Variant(true))
+        .SetFormula(u"B2", u"=A1", Variant(1.0))
+        .SetComment(u"C3", u"note");
+    DispatchRef used = Range(u"A1:C3");
+    auto special = [&](std::int32_t type, std::int32_t value) {
+        return used.Call(xl::range::kSpecialCells, {Variant(type), Variant(value)});
+    };
+    EXPECT_EQ(Address(special(xl::cell_type::kConstants, xl::cell_value::kAll).Object()),
+              u"$A$1:$B$1,$A$2");
+    EXPECT_EQ(Address(special(xl::cell_type::kConstants, xl::cell_value::kLogical).Object()),
+              u"$B$1");
+    EXPECT_EQ(Address(special(xl::cell_type::kFormulas, xl::cell_value::kAll).Object()), u"$B$2");
+    EXPECT_EQ(Address(special(xl::cell_type::kBlanks, xl::cell_value::kAll).Object()),
+              u"$C$1:$C$2,$A$3:$C$3");
+    EXPECT_EQ(Address(special(xl::cell_type::kComments, xl::cell_value::kAll).Object()), u"$C$3");
+    auto none = special(xl::cell_type::kFormulas, xl::cell_value::kErrors);
+    EXPECT_EQ(none.status, gridmate::hr::kExcelError);
+
+    // A single cell stands for the whole used range.
+    EXPECT_EQ(Address(Range(u"Z99")
+                          .Call(xl::range::kSpecialCells, {Variant(xl::cell_type::kFormulas)})
+                          .Object()),
+              u"$B$2");
+}
+
+TEST_F(ExcelSimTest, ValueGivesDatesValue2GivesDoubles) {
+    sheet1.SetValue(u"A1", Variant(45292.5)).SetNumberFormat(u"A1", u"m/d/yyyy");
+    DispatchRef a1 = Range(u"A1");
+    EXPECT_EQ(a1.Get(xl::range::kValue, {Variant::Missing()}).value, Variant::Date(45292.5));
+    EXPECT_EQ(a1.Get(xl::range::kValue2).value, Variant(45292.5));
+    EXPECT_EQ(a1.Get(xl::range::kText).value, Variant(u"1/1/2024"));
+    EXPECT_EQ(a1.Get(xl::range::kNumberFormat).value, Variant(u"m/d/yyyy"));
+}
+
+TEST_F(ExcelSimTest, TextOfSeveralCellsIsNullWhenTheyDiffer) {
+    sheet1.SetValue(u"A1:A2", Variant(u"same"));
+    EXPECT_EQ(Range(u"A1:A2").Get(xl::range::kText).value, Variant(u"same"));
+    EXPECT_TRUE(Range(u"A1:A3").Get(xl::range::kText).value.IsNull());
+    EXPECT_EQ(Range(u"D1:D9").Get(xl::range::kText).value, Variant(u""));
+}
+
+TEST_F(ExcelSimTest, MultiCellValueIsAnArray) {
+    sheet1.SetValue(u"A1", Variant(1.0)).SetValue(u"B2", Variant(u"x"));
+    auto v = Range(u"A1:B2").Get(xl::range::kValue).value;
+    ASSERT_TRUE(v.IsArray());
+    EXPECT_EQ(v.AsArray().At(0, 0), Variant(1.0));
+    EXPECT_EQ(v.AsArray().At(1, 1), Variant(u"x"));
+    EXPECT_TRUE(v.AsArray().At(0, 1).IsEmpty());
+}
+
+TEST_F(ExcelSimTest, FormulaAndValuePuts) {
+    DispatchRef b2 = Range(u"B2");
+    ASSERT_TRUE(b2.Put(xl::range::kValue, Variant(u"50%"), {Variant::Missing()}).ok());
+    EXPECT_EQ(sheet1.ValueAt(u"B2"), Variant(0.5));
+    EXPECT_EQ(b2.Get(xl::range::kText).value, Variant(u"50%"));
+    EXPECT_EQ(b2.Get(xl::range::kHasFormula).value, Variant(false));
+    ASSERT_TRUE(b2.Put(xl::range::kFormula, Variant(u"=A1*2")).ok());
+    EXPECT_EQ(b2.Get(xl::range::kFormula).value, Variant(u"=A1*2"));
+    EXPECT_EQ(b2.Get(xl::range::kHasFormula).value, Variant(true));
+    EXPECT_TRUE(Range(u"B2:B3").Get(xl::range::kHasFormula).value.IsNull());
+    ASSERT_TRUE(b2.Call(xl::range::kClearContents).ok());
+    EXPECT_EQ(sheet1.FormulaAt(u"B2"), u"");
+    EXPECT_EQ(sheet1.CellAt(2, 2)->numberFormat, u"0%");  // formats stay
+}
+
+TEST_F(ExcelSimTest, MergedAreas) {
+    sheet1.Merge(u"A1:B2");
+    EXPECT_EQ(Address(Range(u"B2").Get(xl::range::kMergeArea).Object()), u"$A$1:$B$2");
+    EXPECT_EQ(Address(Range(u"C3").Get(xl::range::kMergeArea).Object()), u"$C$3");
+    EXPECT_EQ(Range(u"A2").Get(xl::range::kMergeCells).value, Variant(true));
+    EXPECT_EQ(Range(u"C3").Get(xl::range::kMergeCells).value, Variant(false));
+    EXPECT_TRUE(Range(u"A1:C3").Get(xl::range::kMergeCells).value.IsNull());
+}
+
+TEST_F(ExcelSimTest, ChartSheetHasNoUsedRange) {
+    Sheet& chart = book.AddChartSheet(u"Chart1");
+    DispatchRef c = excel.SheetObject(chart);
+    EXPECT_EQ(c.Get(xl::worksheet::kName).value, Variant(u"Chart1"));
+    EXPECT_EQ(c.Get(xl::worksheet::kUsedRange).status, gridmate::hr::kMemberNotFound);
+    DispatchRef bookObj = app.Get(xl::application::kActiveWorkbook).Object();
+    EXPECT_EQ(bookObj.Get(xl::workbook::kSheets).Object().Get(xl::collection::kCount).value,
+              Variant(3));
+    EXPECT_EQ(bookObj.Get(xl::workbook::kWorksheets).Object().Get(xl::collection::kCount).value,
+              Variant(2));
+}
+
+TEST_F(ExcelSimTest, IdentityFollowsTheModelObject) {
+    DispatchRef s1 = app.Get(xl::application::kActiveSheet).Object();
+    DispatchRef s2 = Range(u"A1").Get(xl::range::kWorksheet).Object();
+    EXPECT_TRUE(s1.SameObject(s2));
+    EXPECT_FALSE(s1.SameObject(excel.SheetObject(sheet2)));
+}
+
+struct RecordingSink : gridmate::EventSink {
+    void OnEvent(gridmate::DispId event, std::span<Variant> args) override {
+        events.push_back(event);
+        if (event == xl::event::kSheetSelectionChange) {
+            lastTarget = args[1].AsObject().Get(xl::range::kAddress).value.AsString();
+        }
+        if (event == xl::event::kWorkbookBeforeClose) {
+            args[1] = Variant(cancelClose);
+        }
+    }
+    std::vector<gridmate::DispId> events;
+    std::u16string lastTarget;
+    bool cancelClose = false;
+};
+
+TEST_F(ExcelSimTest, SelectRaisesSelectionChangeOnTheActiveSheetOnly) {
+    auto sink = std::make_shared<RecordingSink>();
+    std::uint32_t cookie = 0;
+    ASSERT_TRUE(gridmate::Succeeded(app.get()->Advise(sink, cookie)));
+    ASSERT_TRUE(Range(u"B2:C3").Call(xl::range::kSelect).ok());
+    EXPECT_EQ(sink->events, std::vector<gridmate::DispId>{xl::event::kSheetSelectionChange});
+    EXPECT_EQ(sink->lastTarget, u"$B$2:$C$3");
+    EXPECT_EQ(Address(app.Get(xl::application::kSelection).Object()), u"$B$2:$C$3");
+    EXPECT_EQ(Address(app.Get(xl::application::kActiveCell).Object()), u"$B$2");
+
+    EXPECT_FALSE(Range(u"A1", &sheet2).Call(xl::range::kSelect).ok());
+    sink->events.clear();
+    ASSERT_TRUE(excel.SheetObject(sheet2).Call(xl::worksheet::kActivate).ok());
+    EXPECT_EQ(sink->events, (std::vector<gridmate::DispId>{xl::event::kSheetDeactivate,
+                                                           xl::event::kSheetActivate}));
+    ASSERT_TRUE(gridmate::Succeeded(app.get()->Unadvise(cookie)));
+    Range(u"A1", &sheet2).Call(xl::range::kSelect);
+    EXPECT_EQ(sink->events.size(), 2u);
+}
+
+TEST_F(ExcelSimTest, UserActionsRaiseTheirEvents) {
+    auto sink = std::make_shared<RecordingSink>();
+    std::uint32_t cookie = 0;
+    app.get()->Advise(sink, cookie);
+    excel.UserEdit(sheet1, u"A1", u"12");
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(12.0));
+    EXPECT_EQ(excel.TotalCalls(), 0);
+    sink->cancelClose = true;
+    EXPECT_FALSE(excel.UserCloseWorkbook(book));
+    EXPECT_EQ(excel.FindWorkbook(u"Book1.xlsx"), &book);
+    Workbook& other = excel.UserOpenWorkbook(u"Other.xlsx");
+    EXPECT_EQ(excel.ActiveWorkbook(), &other);
+    EXPECT_EQ(sink->events, (std::vector<gridmate::DispId>{xl::event::kSheetChange,
+                                                           xl::event::kWorkbookBeforeClose,
+                                                           xl::event::kWorkbookOpen}));
+}
+
+TEST_F(ExcelSimTest, WindowGeometry) {
+    book.window = WindowGeometry{3, 2, 100, 200, 480, 150, 96.0 / 72.0, 0x5150};
+    sheet1.SetColumnWidth(2, 96);
+    DispatchRef window = app.Get(xl::application::kActiveWindow).Object();
+    EXPECT_EQ(window.Get(xl::window::kHwnd).value, Variant(0x5150));
+    // Columns B (96) and C to J (48 each) fill 480 points; rows 3 to 12 fill 150.
+    EXPECT_EQ(Address(window.Get(xl::window::kVisibleRange).Object()), u"$B$3:$J$12");
+    DispatchRef pane = window.Get(xl::window::kActivePane).Object();
+    DispatchRef c4 = Range(u"C4");
+    const double left = c4.Get(xl::range::kLeft).value.AsDouble();
+    const double top = c4.Get(xl::range::kTop).value.AsDouble();
+    EXPECT_EQ(left, 48 + 96);
+    EXPECT_EQ(top, 45);
+    EXPECT_EQ(c4.Get(xl::range::kWidth).value.AsDouble(), 48);
+    EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsX, {Variant(left)}).value,
+              Variant(100 + 128));
+    EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsY, {Variant(top)}).value, Variant(200 + 20));
+}
+
+TEST_F(ExcelSimTest, ShowScrollsTheCellIntoView) {
+    DispatchRef far = Range(u"Z200");
+    ASSERT_TRUE(far.Call(xl::range::kShow).ok());
+    EXPECT_EQ(book.window.scrollRow, 200);
+    EXPECT_EQ(book.window.scrollColumn, 26);
+}
+
+TEST_F(ExcelSimTest, EvaluateRangeAndInputBox) {
+    auto r = app.Call(xl::application::kEvaluate, {Variant(u"Sheet2!B2:C3")});
+    ASSERT_TRUE(r.Object());
+    EXPECT_EQ(r.Object().Get(xl::range::kWorksheet).Object().Get(xl::worksheet::kName).value,
+              Variant(u"Sheet2"));
+    EXPECT_TRUE(app.Call(xl::application::kEvaluate, {Variant(u"nonsense(")}).value.IsError());
+
+    DispatchRef viaApp = app.Get(xl::application::kRange, {Variant(u"Sheet2!A1")}).Object();
+    EXPECT_TRUE(viaApp.Get(xl::range::kWorksheet).Object().SameObject(excel.SheetObject(sheet2)));
+    DispatchRef onSheet = excel.SheetObject(sheet1);
+    EXPECT_FALSE(onSheet.Get(xl::worksheet::kRange, {Variant(u"Sheet2!A1")}).ok());
+    EXPECT_EQ(
+        Address(onSheet.Get(xl::worksheet::kRange, {Variant(u"A1"), Variant(u"C2")}).Object()),
+        u"$A$1:$C$2");
+
+    excel.QueueInputBoxAnswer(Variant(u"D4:E5"));
+    const Variant type8(xl::input_type::kRangeReference);
+    const Variant m = Variant::Missing();
+    auto answer = app.Call(xl::application::kInputBox,
+                           {Variant(u"Select a Range"), Variant(u"Title"), m, m, m, m, m, type8});
+    EXPECT_EQ(Address(answer.Object()), u"$D$4:$E$5");
+    auto cancelled =
+        app.Call(xl::application::kInputBox, {Variant(u"again"), m, m, m, m, m, m, type8});
+    EXPECT_EQ(cancelled.value, Variant(false));
+    ASSERT_EQ(excel.InputBoxRequests().size(), 2u);
+    EXPECT_EQ(excel.InputBoxRequests()[0].prompt, u"Select a Range");
+}
+
+TEST_F(ExcelSimTest, CommentsAndHyperlinks) {
+    sheet1.SetComment(u"A1", u"old", false).AddHyperlink(u"B1", u"", u"Sheet2!A1");
+    DispatchRef comment = Range(u"A1").Get(xl::range::kComment).Object();
+    ASSERT_TRUE(comment);
+    const Variant m = Variant::Missing();
+    EXPECT_EQ(comment.Call(xl::comment::kText, {m, m, m}).value, Variant(u"old"));
+    EXPECT_EQ(comment.Call(xl::comment::kText, {Variant(u"new")}).value, Variant(u"new"));
+    ASSERT_TRUE(comment.Put(xl::comment::kVisible, Variant(true)).ok());
+    EXPECT_TRUE(sheet1.CellAt(1, 1)->comment->visible);
+    auto none = Range(u"A2").Get(xl::range::kComment);
+    EXPECT_TRUE(none.ok());
+    EXPECT_FALSE(none.Object());
+
+    DispatchRef links = Range(u"A1:C3").Get(xl::range::kHyperlinks).Object();
+    ASSERT_EQ(links.Get(xl::collection::kCount).value, Variant(1));
+    DispatchRef link = links.Get(xl::collection::kItem, {Variant(1)}).Object();
+    EXPECT_EQ(link.Get(xl::hyperlink::kAddress).value, Variant(u""));
+    EXPECT_EQ(link.Get(xl::hyperlink::kSubAddress).value, Variant(u"Sheet2!A1"));
+    EXPECT_EQ(Address(link.Get(xl::hyperlink::kRange).Object()), u"$B$1");
+}
+
+TEST_F(ExcelSimTest, CountsCallsAndInjectsFaults) {
+    DispatchRef a1 = Range(u"A1");
+    a1.Get(xl::range::kText);
+    a1.Get(xl::range::kText);
+    a1.Get(xl::range::kRow);
+    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kText), 2);
+    EXPECT_EQ(excel.TotalCalls(), 3);
+    EXPECT_NE(excel.CallReport().find("Range.0x8A 2"), std::string::npos);
+
+    excel.FailNthCall(2);
+    EXPECT_TRUE(a1.Get(xl::range::kRow).ok());
+    EXPECT_EQ(a1.Get(xl::range::kRow).status, gridmate::hr::kExcelError);
+    EXPECT_TRUE(a1.Get(xl::range::kRow).ok());
+
+    excel.FailMember(ObjectKind::Range, xl::range::kColumn);
+    EXPECT_FALSE(a1.Get(xl::range::kColumn).ok());
+    EXPECT_FALSE(a1.Get(xl::range::kColumn).ok());
+    excel.ClearFaults();
+    EXPECT_TRUE(a1.Get(xl::range::kColumn).ok());
+}
+
+TEST_F(ExcelSimTest, LateBindingByName) {
+    EXPECT_EQ(app.GetIdOfName(u"union").id, xl::application::kUnion);
+    EXPECT_EQ(Range(u"A1").GetIdOfName(u"SpecialCells").id, xl::range::kSpecialCells);
+    EXPECT_EQ(app.GetIdOfName(u"NoSuchMember").status, gridmate::hr::kUnknownName);
+}
+
+TEST_F(ExcelSimTest, HundredThousandCellsStaySparse) {
+    for (std::int32_t r = 1; r <= 10000; ++r) {
+        for (std::int32_t c = 1; c <= 10; ++c) {
+            sheet1.SetCellValue(r, c, Variant(static_cast<double>(r * c)));
+        }
+    }
+    EXPECT_EQ(sheet1.cells.size(), 100000u);
+    DispatchRef used = excel.SheetObject(sheet1).Get(xl::worksheet::kUsedRange).Object();
+    EXPECT_EQ(Address(used), u"$A$1:$J$10000");
+    auto constants = used.Call(xl::range::kSpecialCells, {Variant(xl::cell_type::kConstants)});
+    EXPECT_EQ(Address(constants.Object()), u"$A$1:$J$10000");
+}
+
+}  // namespace
+}  // namespace xlsim

@@ -1,0 +1,225 @@
+#include "xlsim/workbook_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace xlsim {
+
+Variant ErrorValue(CellError error) {
+    return Variant::Error(
+        static_cast<gridmate::HResult>(0x800A0000u | static_cast<std::uint32_t>(error)));
+}
+
+std::vector<CellRect> Sheet::Parse(std::u16string_view address) const {
+    auto ref = ParseReference(address);
+    if (!ref || !ref->sheet.empty()) {
+        std::fprintf(stderr, "xlsim: bad fixture address '%s'\n",
+                     gridmate::U16ToAscii(address).c_str());
+        std::abort();
+    }
+    return ref->areas;
+}
+
+namespace {
+
+template <typename F>
+void ForEachCell(const std::vector<CellRect>& areas, F&& f) {
+    for (const CellRect& a : areas) {
+        for (std::int32_t r = a.top; r <= a.bottom; ++r) {
+            for (std::int32_t c = a.left; c <= a.right; ++c) {
+                f(r, c);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Sheet& Sheet::SetValue(std::u16string_view address, const Variant& value) {
+    ForEachCell(Parse(address), [&](std::int32_t r, std::int32_t c) { SetCellValue(r, c, value); });
+    return *this;
+}
+
+Sheet& Sheet::SetCellValue(std::int32_t row, std::int32_t column, const Variant& value) {
+    Cell& cell = Touch(row, column);
+    cell.value = value.IsDate() ? Variant(value.AsDouble()) : value;  // Excel stores doubles
+    cell.formula.clear();
+    Prune(row, column);
+    return *this;
+}
+
+Sheet& Sheet::SetFormula(std::u16string_view address, std::u16string_view formula,
+                         const Variant& result) {
+    ForEachCell(Parse(address), [&](std::int32_t r, std::int32_t c) {
+        Cell& cell = Touch(r, c);
+        cell.formula = std::u16string(formula);
+        cell.value = result;
+    });
+    return *this;
+}
+
+Sheet& Sheet::SetNumberFormat(std::u16string_view address, std::u16string_view format) {
+    ForEachCell(Parse(address), [&](std::int32_t r, std::int32_t c) {
+        Touch(r, c).numberFormat = std::u16string(format);
+        Prune(r, c);
+    });
+    return *this;
+}
+
+Sheet& Sheet::SetComment(std::u16string_view address, std::u16string_view text, bool visible) {
+    ForEachCell(Parse(address), [&](std::int32_t r, std::int32_t c) {
+        Touch(r, c).comment = CommentData{std::u16string(text), visible};
+    });
+    return *this;
+}
+
+Sheet& Sheet::AddHyperlink(std::u16string_view address, std::u16string_view linkAddress,
+                           std::u16string_view subAddress) {
+    for (const CellRect& a : Parse(address)) {
+        hyperlinks.push_back({a, std::u16string(linkAddress), std::u16string(subAddress)});
+    }
+    return *this;
+}
+
+Sheet& Sheet::Merge(std::u16string_view address) {
+    for (const CellRect& a : Parse(address)) {
+        merged.push_back(a);
+    }
+    return *this;
+}
+
+Sheet& Sheet::SetColumnWidth(std::int32_t column, double points) {
+    columnWidths[column] = points;
+    return *this;
+}
+
+Sheet& Sheet::SetRowHeight(std::int32_t row, double points) {
+    rowHeights[row] = points;
+    return *this;
+}
+
+Sheet& Sheet::Select(std::u16string_view address) {
+    selection = Parse(address);
+    activeRow = selection.front().top;
+    activeColumn = selection.front().left;
+    return *this;
+}
+
+const Cell* Sheet::CellAt(std::int32_t row, std::int32_t column) const {
+    auto it = cells.find(Key(row, column));
+    return it == cells.end() ? nullptr : &it->second;
+}
+
+Cell* Sheet::CellAt(std::int32_t row, std::int32_t column) {
+    auto it = cells.find(Key(row, column));
+    return it == cells.end() ? nullptr : &it->second;
+}
+
+Cell& Sheet::Touch(std::int32_t row, std::int32_t column) {
+    return cells[Key(row, column)];
+}
+
+void Sheet::Prune(std::int32_t row, std::int32_t column) {
+    auto it = cells.find(Key(row, column));
+    if (it != cells.end() && it->second.IsUnused()) {
+        cells.erase(it);
+    }
+}
+
+Variant Sheet::ValueAt(std::u16string_view address) const {
+    const CellRect a = Parse(address).front();
+    const Cell* cell = CellAt(a.top, a.left);
+    return cell ? cell->value : Variant();
+}
+
+std::u16string Sheet::FormulaAt(std::u16string_view address) const {
+    const CellRect a = Parse(address).front();
+    const Cell* cell = CellAt(a.top, a.left);
+    return cell ? cell->formula : std::u16string();
+}
+
+CellRect Sheet::UsedRange() const {
+    if (cells.empty()) {
+        return CellRect::Cell(1, 1);
+    }
+    CellRect r{kMaxRows, kMaxColumns, 1, 1};
+    r.top = static_cast<std::int32_t>(cells.begin()->first >> 16);
+    r.bottom = static_cast<std::int32_t>(cells.rbegin()->first >> 16);
+    for (const auto& [key, cell] : cells) {
+        const auto column = static_cast<std::int32_t>(key & 0xFFFF);
+        r.left = std::min(r.left, column);
+        r.right = std::max(r.right, column);
+    }
+    return r;
+}
+
+std::optional<CellRect> Sheet::MergedAreaAt(std::int32_t row, std::int32_t column) const {
+    for (const CellRect& m : merged) {
+        if (m.Contains(row, column)) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+double Sheet::ColumnWidth(std::int32_t column) const {
+    auto it = columnWidths.find(column);
+    return it == columnWidths.end() ? defaultColumnWidth : it->second;
+}
+
+double Sheet::RowHeight(std::int32_t row) const {
+    auto it = rowHeights.find(row);
+    return it == rowHeights.end() ? defaultRowHeight : it->second;
+}
+
+double Sheet::ColumnLeft(std::int32_t column) const {
+    double left = (column - 1) * defaultColumnWidth;
+    for (auto it = columnWidths.begin(); it != columnWidths.end() && it->first < column; ++it) {
+        left += it->second - defaultColumnWidth;
+    }
+    return left;
+}
+
+double Sheet::RowTop(std::int32_t row) const {
+    double top = (row - 1) * defaultRowHeight;
+    for (auto it = rowHeights.begin(); it != rowHeights.end() && it->first < row; ++it) {
+        top += it->second - defaultRowHeight;
+    }
+    return top;
+}
+
+Sheet& Workbook::AddSheet(std::u16string_view sheetName) {
+    sheets.push_back(std::make_shared<Sheet>(std::u16string(sheetName), false, weak_from_this()));
+    if (!activeSheet) {
+        activeSheet = sheets.back();
+    }
+    return *sheets.back();
+}
+
+Sheet& Workbook::AddChartSheet(std::u16string_view sheetName) {
+    sheets.push_back(std::make_shared<Sheet>(std::u16string(sheetName), true, weak_from_this()));
+    if (!activeSheet) {
+        activeSheet = sheets.back();
+    }
+    return *sheets.back();
+}
+
+Sheet* Workbook::FindSheet(std::u16string_view sheetName) const {
+    for (const auto& s : sheets) {
+        if (s->name == sheetName) {
+            return s.get();
+        }
+    }
+    return nullptr;
+}
+
+void Workbook::SetActiveSheet(Sheet& sheet) {
+    activeSheet = sheet.shared_from_this();
+}
+
+std::u16string Workbook::FullName() const {
+    return path.empty() ? name : path + u"\\" + name;
+}
+
+}  // namespace xlsim

@@ -1,0 +1,162 @@
+// The data of the simulated Excel: workbooks, sheets, cells and window geometry, with a builder
+// API so that test fixtures stay short. Cells are stored sparsely, row by row.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gridmate/core/variant.h"
+#include "xlsim/address.h"
+
+namespace xlsim {
+
+using gridmate::Variant;
+
+// The VT_ERROR code of a cell error value such as #DIV/0! (xlErrDiv0 2007).
+enum class CellError : std::int32_t {
+    Null = 2000,
+    Div0 = 2007,
+    Value = 2015,
+    Ref = 2023,
+    Name = 2029,
+    Num = 2036,
+    NA = 2042,
+};
+Variant ErrorValue(CellError error);
+
+struct CommentData {
+    std::u16string text;
+    bool visible = false;
+};
+
+struct Cell {
+    Variant value;                // Empty, Bool, Double, String or Error; a formula's result
+    std::u16string formula;       // "=..." when the cell holds a formula
+    std::u16string numberFormat;  // empty means General
+    std::optional<CommentData> comment;
+
+    bool HasContent() const { return !value.IsEmpty() || !formula.empty(); }
+    bool IsUnused() const { return !HasContent() && numberFormat.empty() && !comment; }
+};
+
+struct HyperlinkData {
+    CellRect range;
+    std::u16string address;
+    std::u16string subAddress;
+};
+
+// Where a workbook window shows its grid and how far it is scrolled.
+struct WindowGeometry {
+    std::int32_t scrollRow = 1;  // top-left visible cell
+    std::int32_t scrollColumn = 1;
+    double screenX = 100;  // screen pixel of the grid's top-left visible cell
+    double screenY = 200;
+    double usableWidth = 768;  // points
+    double usableHeight = 432;
+    double pixelsPerPoint = 96.0 / 72.0;
+    std::int32_t hwnd = 0x10010;
+};
+
+class Workbook;
+
+class Sheet : public std::enable_shared_from_this<Sheet> {
+  public:
+    Sheet(std::u16string sheetName, bool chart, std::weak_ptr<Workbook> book)
+        : name(std::move(sheetName)), isChart(chart), workbook(std::move(book)) {}
+
+    // Builder: each takes an A1 address (one or several areas) and applies to all its cells.
+    // A malformed address is a mistake in the test and aborts.
+    Sheet& SetValue(std::u16string_view address, const Variant& value);
+    Sheet& SetFormula(std::u16string_view address, std::u16string_view formula,
+                      const Variant& result = {});
+    Sheet& SetNumberFormat(std::u16string_view address, std::u16string_view format);
+    Sheet& SetComment(std::u16string_view address, std::u16string_view text, bool visible = false);
+    Sheet& AddHyperlink(std::u16string_view address, std::u16string_view linkAddress,
+                        std::u16string_view subAddress = u"");
+    Sheet& Merge(std::u16string_view address);
+    Sheet& SetColumnWidth(std::int32_t column, double points);
+    Sheet& SetRowHeight(std::int32_t row, double points);
+    // Sets the selection (and the active cell, its first cell) without raising events.
+    Sheet& Select(std::u16string_view address);
+    // Fast path for large fixtures.
+    Sheet& SetCellValue(std::int32_t row, std::int32_t column, const Variant& value);
+
+    // Reading.
+    const Cell* CellAt(std::int32_t row, std::int32_t column) const;
+    Cell* CellAt(std::int32_t row, std::int32_t column);
+    Cell& Touch(std::int32_t row, std::int32_t column);
+    void Prune(std::int32_t row, std::int32_t column);
+    // Stored value of the top-left cell of an address (Empty when the cell is unused).
+    Variant ValueAt(std::u16string_view address) const;
+    std::u16string FormulaAt(std::u16string_view address) const;
+    // The bounding rectangle of every cell in use; A1 for an empty sheet.
+    CellRect UsedRange() const;
+    std::optional<CellRect> MergedAreaAt(std::int32_t row, std::int32_t column) const;
+
+    // Geometry in points from the sheet's top-left corner.
+    double ColumnLeft(std::int32_t column) const;
+    double RowTop(std::int32_t row) const;
+    double ColumnWidth(std::int32_t column) const;
+    double RowHeight(std::int32_t row) const;
+
+    // Calls f(row, column, cell) for stored cells inside the rectangle, row by row. Scans the
+    // stored cells of the rectangle's rows, which is cheap for the sparse sheets of tests.
+    template <typename F>
+    void ForEachStoredCell(const CellRect& rect, F&& f) const {
+        const std::uint64_t last = Key(rect.bottom, rect.right);
+        for (auto it = cells.lower_bound(Key(rect.top, rect.left));
+             it != cells.end() && it->first <= last; ++it) {
+            const auto column = static_cast<std::int32_t>(it->first & 0xFFFF);
+            if (column >= rect.left && column <= rect.right) {
+                f(static_cast<std::int32_t>(it->first >> 16), column, it->second);
+            }
+        }
+    }
+
+    static std::uint64_t Key(std::int32_t row, std::int32_t column) {
+        return (static_cast<std::uint64_t>(row) << 16) | static_cast<std::uint64_t>(column);
+    }
+
+    std::u16string name;
+    bool isChart = false;
+    std::weak_ptr<Workbook> workbook;
+    std::map<std::uint64_t, Cell> cells;
+    std::vector<CellRect> merged;
+    std::vector<HyperlinkData> hyperlinks;
+    std::map<std::int32_t, double> columnWidths;
+    std::map<std::int32_t, double> rowHeights;
+    double defaultColumnWidth = 48;  // 64 pixels at 96 dpi
+    double defaultRowHeight = 15;    // 20 pixels at 96 dpi
+    std::vector<CellRect> selection{CellRect::Cell(1, 1)};
+    std::int32_t activeRow = 1;
+    std::int32_t activeColumn = 1;
+
+  private:
+    std::vector<CellRect> Parse(std::u16string_view address) const;
+};
+
+class Workbook : public std::enable_shared_from_this<Workbook> {
+  public:
+    Workbook(std::u16string bookName, std::u16string folder)
+        : name(std::move(bookName)), path(std::move(folder)) {}
+
+    Sheet& AddSheet(std::u16string_view sheetName);
+    Sheet& AddChartSheet(std::u16string_view sheetName);
+    Sheet* FindSheet(std::u16string_view sheetName) const;
+    // Makes the sheet active without raising events.
+    void SetActiveSheet(Sheet& sheet);
+    std::u16string FullName() const;
+
+    std::u16string name;
+    std::u16string path;
+    std::vector<std::shared_ptr<Sheet>> sheets;
+    std::shared_ptr<Sheet> activeSheet;
+    WindowGeometry window;
+};
+
+}  // namespace xlsim
