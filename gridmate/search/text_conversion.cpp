@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 
 namespace gridmate {
 namespace {
@@ -53,9 +54,7 @@ constexpr std::array<char16_t, 32> k1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-}  // namespace
-
-std::string ToUtf8(std::u16string_view text) {
+std::string ToUtf8Unguarded(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -77,7 +76,7 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string FromUtf8(std::string_view bytes) {
+std::u16string FromUtf8Unguarded(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
@@ -136,7 +135,7 @@ std::u16string FromUtf8(std::string_view bytes) {
     return out;
 }
 
-std::u16string FromWindows1252(std::string_view bytes) {
+std::u16string FromWindows1252Unguarded(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     for (const char ch : bytes) {
@@ -144,6 +143,34 @@ std::u16string FromWindows1252(std::string_view bytes) {
         out.push_back(b >= 0x80 && b < 0xA0 ? k1252High[b - 0x80] : char16_t{b});
     }
     return out;
+}
+
+}  // namespace
+
+// A text that cannot be allocated converts to nothing, which then never matches.
+
+std::string ToUtf8(std::u16string_view text) {
+    try {
+        return ToUtf8Unguarded(text);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::u16string FromUtf8(std::string_view bytes) {
+    try {
+        return FromUtf8Unguarded(bytes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::u16string FromWindows1252(std::string_view bytes) {
+    try {
+        return FromWindows1252Unguarded(bytes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 }  // namespace gridmate

@@ -1,12 +1,14 @@
 #include <windows.h>
 
 #include <climits>
+#include <new>
 
 #include "gridmate/search/text_conversion.h"
 
 namespace gridmate {
+namespace {
 
-std::u16string FromAnsi(std::string_view bytes) {
+std::u16string FromAnsiUnguarded(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return {};
     }
@@ -22,6 +24,16 @@ std::u16string FromAnsi(std::string_view bytes) {
     }
     // A double-byte page gives fewer characters than bytes; keep only what was written.
     return std::u16string(wide.begin(), wide.begin() + written);
+}
+
+}  // namespace
+
+std::u16string FromAnsi(std::string_view bytes) {
+    try {
+        return FromAnsiUnguarded(bytes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 unsigned AnsiCodePage() {
