@@ -1,3 +1,8 @@
+// GCC 12 with sanitizers warns of an uninitialised std::function inside <regex> itself.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "gridmate/formula/scientific_notation.h"
 
 #include <regex>
