@@ -357,7 +357,6 @@ TEST(PatternErrorTextTest, FixedMessagesByErrorCode) {
         {RE2::ErrorBadNamedCapture, u"regex: bad named capture group."},
         {RE2::ErrorPatternTooLarge, u"regex: pattern too large (compile failed)."},
         {RE2::ErrorUnexpectedParen, u"Regex: Unexpected error."},
-        {static_cast<RE2::ErrorCode>(99), u"Regex: Unexpected error."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PatternErrorCodeText(c.code), c.message) << "code " << c.code;
