@@ -1,0 +1,19 @@
+// Uniting many ranges through Application.Union, whose argument list holds at most 30 ranges.
+#pragma once
+
+#include <span>
+
+#include "gridmate/core/dispatch_object.h"
+#include "gridmate/core/progress_sink.h"
+
+namespace gridmate {
+
+// One range covering every range of the list: the range itself for one, a single Union call for
+// up to 30, and batches of 30 for more (the running union is the first member of each next
+// batch). For more than 30 ranges a progress sink is made (started only above 1000 ranges);
+// Cancel stops adding ranges and unites what the batch holds. Empty when the list is empty or a
+// Union call fails.
+DispatchRef UniteRangeList(const DispatchRef& application, std::span<const DispatchRef> ranges,
+                           const ProgressFactory& progress);
+
+}  // namespace gridmate

@@ -1,0 +1,521 @@
+#include "gridmate/worksheet/worksheet_access.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gridmate/core/excel_dispids.h"
+#include "gridmate/worksheet/range_union.h"
+
+namespace gridmate {
+
+namespace xl = excel;
+
+namespace {
+
+std::u16string Printf(const char* format, auto... args) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return AsciiToU16(buffer);
+}
+
+// Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, External).
+InvokeResult AddressOf(const DispatchRef& range, std::int32_t style) {
+    return range.Get(xl::range::kAddress,
+                     {Variant(true), Variant(true), Variant(style), Variant(false)});
+}
+
+std::u16string StringOf(const InvokeResult& r) {
+    return r.ok() && r.value.IsString() ? r.value.AsString() : std::u16string();
+}
+
+// Clears a flag when the scope ends, whatever path leaves it.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+WorksheetAccess& WorksheetAccess::Instance() {
+    static WorksheetAccess* instance = new WorksheetAccess();  // lives until the process ends
+    return *instance;
+}
+
+void WorksheetAccess::SetDesktop(std::shared_ptr<DesktopInfo> desktop) {
+    desktop_ = std::move(desktop);
+    dpiX_ = dpiY_ = 0;
+}
+
+// ---- texts ----
+
+std::u16string WorksheetAccess::ValueText(const DispatchRef& cell) const {
+    if (!cell) {
+        return {};
+    }
+    const InvokeResult format = cell.Get(xl::range::kNumberFormat);
+    if (!format.ok()) {
+        return {};
+    }
+    InvokeResult value2 = cell.Get(xl::range::kValue2);
+    if (!value2.ok()) {
+        return {};
+    }
+    const InvokeResult value = cell.Get(xl::range::kValue, {Variant::Missing()});
+    if (!value.ok()) {
+        return {};
+    }
+    const std::u16string formatText = format.value.IsString() ? format.value.AsString() : u"";
+    Variant shown = value2.value;
+
+    const int timeLetters = (formatText.find(u'm') != std::u16string::npos ? 1 : 0) +
+                            (formatText.find(u'h') != std::u16string::npos ? 1 : 0) +
+                            (formatText.find(u's') != std::u16string::npos ? 1 : 0);
+    // Only a number reads as a time; a text stays the text it is.
+    if (timeLetters >= 2 && (shown.IsNumber() || shown.IsDate())) {
+        const ClockTime t = ClockTimeOfOleDate(shown.AsDouble());
+        shown = Variant(Printf("%02d:%02d:%02d", t.hour, t.minute, t.second));
+    }
+    // Logical values show as Excel displays them (TRUE or FALSE).
+    if (value.value.IsDate() || formatText.find(u'%') != std::u16string::npos || shown.IsBool()) {
+        const InvokeResult text = cell.Get(xl::range::kText);
+        if (!text.ok()) {
+            return {};
+        }
+        shown = text.value;
+    }
+    switch (shown.kind()) {
+        case Variant::Kind::String:
+            return shown.AsString();
+        case Variant::Kind::Int:
+            return Printf("%d", shown.AsInt());
+        case Variant::Kind::Double:
+        case Variant::Kind::Date:
+            return Printf("%.15G", shown.AsDouble());
+        default:
+            return {};
+    }
+}
+
+std::u16string WorksheetAccess::DisplayedText(const DispatchRef& range) const {
+    return StringOf(range.Get(xl::range::kText));
+}
+
+std::u16string WorksheetAccess::FormulaText(const DispatchRef& range) const {
+    std::u16string formula = StringOf(range.Get(xl::range::kFormula));
+    return !formula.empty() && formula.front() == u'=' ? formula : std::u16string();
+}
+
+std::u16string WorksheetAccess::CommentText(const DispatchRef& range) const {
+    const DispatchRef comment = range.Get(xl::range::kComment).Object();
+    if (!comment) {
+        return {};
+    }
+    const Variant m = Variant::Missing();
+    return StringOf(comment.Call(xl::comment::kText, {m, m, m}));
+}
+
+std::u16string WorksheetAccess::AddressText(const DispatchRef& range) const {
+    const InvokeResult address = AddressOf(range, xl::reference_style::kA1);
+    if (!address.ok() || !address.value.IsString()) {
+        return {};
+    }
+    // A cell inside a merged area stands for the whole area.
+    const DispatchRef area = range.Get(xl::range::kMergeArea).Object();
+    const InvokeResult areaAddress = AddressOf(area, xl::reference_style::kA1);
+    if (!areaAddress.ok() || !areaAddress.value.IsString()) {
+        return {};
+    }
+    return areaAddress.value.AsString() != address.value.AsString() ? areaAddress.value.AsString()
+                                                                    : address.value.AsString();
+}
+
+std::u16string WorksheetAccess::SheetNameOf(const DispatchRef& range) const {
+    return StringOf(range.Get(xl::range::kWorksheet).Object().Get(xl::worksheet::kName));
+}
+
+std::u16string WorksheetAccess::ActiveSheetName() const {
+    return StringOf(
+        application_.Get(xl::application::kActiveSheet).Object().Get(xl::worksheet::kName));
+}
+
+std::u16string WorksheetAccess::ActiveCellAddress() const {
+    const DispatchRef cell = application_.Get(xl::application::kActiveCell).Object();
+    return cell ? AddressText(cell) : std::u16string();
+}
+
+// ---- positions ----
+
+RowColumn WorksheetAccess::RowColumnOf(const DispatchRef& range) const {
+    RowColumn rc;
+    const std::u16string text = StringOf(AddressOf(range, xl::reference_style::kR1C1));
+    std::string collected;
+    for (char16_t c : text) {
+        if (c == u'R') {
+            continue;
+        }
+        if (c == u'C') {
+            rc.row = std::atoi(collected.c_str());
+            collected.clear();
+            continue;
+        }
+        collected.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    if (!collected.empty()) {
+        rc.column = std::atoi(collected.c_str());
+        rc.ok = true;
+    }
+    return rc;
+}
+
+RowColumn WorksheetAccess::RowColumnAt(std::u16string_view address,
+                                       std::u16string_view sheetName) const {
+    const DispatchRef range = FindRange(address, sheetName, u"");
+    return range ? RowColumnOf(range) : RowColumn{};
+}
+
+// ---- lookup ----
+
+WorksheetAccess::Lookup WorksheetAccess::LookupByName(const DispatchRef& collection,
+                                                      std::u16string_view name, DispatchRef& out) {
+    out.Reset();
+    const InvokeResult count = collection.Get(xl::collection::kCount);
+    std::int32_t n = 0;
+    if (!count.ok() || !count.value.ToInt(n)) {
+        return Lookup::Failed;
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const DispatchRef item = collection.Get(xl::collection::kItem, {Variant(i)}).Object();
+        const InvokeResult itemName = item.Get(xl::worksheet::kName);
+        if (!itemName.ok()) {
+            return Lookup::Failed;
+        }
+        if (itemName.value.IsString() && itemName.value.AsString() == name) {
+            out = item;
+            return Lookup::Found;
+        }
+    }
+    return Lookup::NotFound;
+}
+
+WorksheetAccess::Lookup WorksheetAccess::LookupWorkbook(std::u16string_view name,
+                                                        DispatchRef& out) const {
+    const DispatchRef books = application_.Get(xl::application::kWorkbooks).Object();
+    if (!books) {
+        out.Reset();
+        return Lookup::Failed;
+    }
+    return LookupByName(books, name, out);
+}
+
+WorksheetAccess::Lookup WorksheetAccess::LookupWorksheet(const DispatchRef& workbook,
+                                                         std::u16string_view name,
+                                                         DispatchRef& out) const {
+    const DispatchRef sheets = workbook ? workbook.Get(xl::workbook::kWorksheets).Object()
+                                        : application_.Get(xl::application::kWorksheets).Object();
+    if (!sheets) {
+        out.Reset();
+        return Lookup::Failed;
+    }
+    return LookupByName(sheets, name, out);
+}
+
+DispatchRef WorksheetAccess::FindWorkbook(std::u16string_view name) const {
+    DispatchRef book;
+    LookupWorkbook(name, book);
+    return book;
+}
+
+DispatchRef WorksheetAccess::FindWorksheet(const DispatchRef& workbook,
+                                           std::u16string_view name) const {
+    DispatchRef sheet;
+    LookupWorksheet(workbook, name, sheet);
+    return sheet;
+}
+
+DispatchRef WorksheetAccess::RangeByAddress(std::u16string_view address,
+                                            const DispatchRef& worksheet) const {
+    const Variant cell{address};
+    if (worksheet) {
+        if (DispatchRef range = worksheet.Get(xl::worksheet::kRange, {cell, cell}).Object()) {
+            return range;
+        }
+        // Asking the application instead would land on the active sheet; only an address that
+        // names its own sheet is safe to resolve there.
+        if (address.find(u'!') == std::u16string_view::npos) {
+            return {};
+        }
+    }
+    return application_.Get(xl::application::kRange, {cell, cell}).Object();
+}
+
+DispatchRef WorksheetAccess::FindRange(std::u16string_view address, std::u16string_view sheetName,
+                                       std::u16string_view bookName) const {
+    if (address.empty() || !application_) {
+        return {};
+    }
+    DispatchRef book;
+    if (!bookName.empty() && LookupWorkbook(bookName, book) == Lookup::Failed) {
+        return {};
+    }
+    DispatchRef sheet;
+    // A sheet that does not exist means the active sheet; a lookup that failed means nothing.
+    if (!sheetName.empty() && LookupWorksheet(book, sheetName, sheet) == Lookup::Failed) {
+        return {};
+    }
+    if (address.find(u',') == std::u16string_view::npos) {
+        return RangeByAddress(address, sheet);
+    }
+    std::vector<DispatchRef> parts;
+    for (std::size_t start = 0; start <= address.size();) {
+        std::size_t comma = address.find(u',', start);
+        if (comma == std::u16string_view::npos) {
+            comma = address.size();
+        }
+        DispatchRef part = RangeByAddress(address.substr(start, comma - start), sheet);
+        if (!part) {
+            return {};  // a partial union would act on fewer cells than asked for
+        }
+        parts.push_back(std::move(part));
+        start = comma + 1;
+    }
+    return UniteRangeList(application_, parts, progress_);
+}
+
+// ---- writing ----
+
+bool WorksheetAccess::WriteCellText(std::u16string_view address, std::u16string_view sheetName,
+                                    std::u16string_view text) const {
+    const DispatchRef range = FindRange(address, sheetName, u"");
+    if (!range) {
+        return false;
+    }
+    if (text.empty()) {
+        return range.Call(xl::range::kClearContents).ok();
+    }
+    if (text.front() == u'=') {
+        return range.Put(xl::range::kFormula, Variant(text)).ok();
+    }
+    return range.Put(xl::range::kValue, Variant(text), {Variant::Missing()}).ok();
+}
+
+// ---- special cells ----
+
+DispatchRef WorksheetAccess::SpecialCellsUnion(const DispatchRef& range, std::int32_t type1,
+                                               std::int32_t value1, std::int32_t type2,
+                                               std::int32_t value2, std::int32_t type3,
+                                               std::int32_t value3) {
+    FlagScope busy(busy_);
+    const std::pair<std::int32_t, std::int32_t> kinds[] = {
+        {type1, value1}, {type2, value2}, {type3, value3}};
+    std::vector<DispatchRef> found;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto [type, value] = kinds[i];
+        if (i > 0 && type == 0) {
+            continue;
+        }
+        const Variant filter = value == 0 ? Variant::Missing() : Variant(value);
+        if (DispatchRef cells =
+                range.Call(xl::range::kSpecialCells, {Variant(type), filter}).Object()) {
+            found.push_back(std::move(cells));
+        }
+    }
+    if (found.size() == 1) {
+        return found.front();
+    }
+    return UniteRangeList(application_, found, progress_);
+}
+
+// ---- moving the selection ----
+
+void WorksheetAccess::GoToRange(std::u16string_view address, std::u16string_view sheetName,
+                                std::u16string_view bookName) const {
+    if (const DispatchRef range = FindRange(address, sheetName, bookName)) {
+        range.Call(xl::range::kActivate);
+        range.Call(xl::range::kSelect);
+    }
+}
+
+bool WorksheetAccess::GoToReference(std::u16string_view reference) const {
+    const DispatchRef range =
+        application_.Call(xl::application::kEvaluate, {Variant(reference)}).Object();
+    if (!range) {
+        return false;
+    }
+    const DispatchRef sheet = range.Get(xl::range::kWorksheet).Object();
+    return sheet.Call(xl::worksheet::kActivate).ok() && range.Call(xl::range::kActivate).ok() &&
+           range.Call(xl::range::kSelect).ok();
+}
+
+void WorksheetAccess::StepActiveCell(bool up) const {
+    const DispatchRef cell = application_.Get(xl::application::kActiveCell).Object();
+    const DispatchRef next =
+        cell.Get(xl::range::kOffset, {Variant(up ? -1 : 1), Variant(0)}).Object();
+    next.Call(xl::range::kSelect);
+}
+
+// ---- geometry ----
+
+double WorksheetAccess::PointsToPixels(double points, bool horizontal) {
+    if (dpiX_ == 0) {
+        dpiX_ = desktop_ ? desktop_->DpiX() : 96;
+        dpiY_ = desktop_ ? desktop_->DpiY() : 96;
+    }
+    return points * (horizontal ? dpiX_ : dpiY_) / 72;
+}
+
+DispatchRef WorksheetAccess::WindowOfRange(const DispatchRef& range) const {
+    const DispatchRef book =
+        range.Get(xl::range::kWorksheet).Object().Get(xl::worksheet::kParent).Object();
+    return book.Get(xl::workbook::kWindows)
+        .Object()
+        .Get(xl::collection::kItem, {Variant(1)})
+        .Object();
+}
+
+namespace {
+
+bool ReadDouble(const DispatchRef& object, DispId id, double& out) {
+    const InvokeResult r = object.Get(id);
+    return r.ok() && r.value.ToDouble(out);
+}
+
+bool ScreenPixels(const DispatchRef& pane, DispId id, double points, double& out) {
+    // Excel takes whole points here.
+    const InvokeResult r = pane.Call(id, {Variant(static_cast<std::int32_t>(points))});
+    return r.ok() && r.value.ToDouble(out);
+}
+
+}  // namespace
+
+ScreenRect WorksheetAccess::CellScreenRect(const DispatchRef& range) const {
+    ScreenRect rect;
+    double left = 0, width = 0, top = 0, height = 0;
+    if (!ReadDouble(range, xl::range::kLeft, left) ||
+        !ReadDouble(range, xl::range::kWidth, width) || !ReadDouble(range, xl::range::kTop, top) ||
+        !ReadDouble(range, xl::range::kHeight, height)) {
+        return rect;
+    }
+    const DispatchRef pane = WindowOfRange(range).Get(xl::window::kActivePane).Object();
+    if (!pane) {
+        return rect;
+    }
+    double x = 0, y = 0, right = 0, bottom = 0;
+    if (!ScreenPixels(pane, xl::pane::kPointsToScreenPixelsX, left, x) ||
+        !ScreenPixels(pane, xl::pane::kPointsToScreenPixelsY, top, y) ||
+        !ScreenPixels(pane, xl::pane::kPointsToScreenPixelsX, left + width, right) ||
+        !ScreenPixels(pane, xl::pane::kPointsToScreenPixelsY, top + height, bottom)) {
+        return rect;
+    }
+    rect = {x, y, std::fabs(right - x), std::fabs(bottom - y), true};
+    return rect;
+}
+
+ScreenRect WorksheetAccess::GridScreenRect(const DispatchRef& window, bool skipRefinement) {
+    ScreenRect rect;
+    if (!desktop_) {
+        return rect;
+    }
+    const InvokeResult hwndResult = window.Get(xl::window::kHwnd);
+    std::int32_t hwnd = 0;
+    if (!hwndResult.ok() || !hwndResult.value.ToInt(hwnd)) {
+        hwnd = 0;
+    }
+    // The XLDESK window holds the workbook windows; find it from the focus or the main window.
+    WindowId area = desktop_->FocusWindow();
+    if (!area || desktop_->ClassName(area) != u"XLDESK") {
+        WindowId main = hwnd ? static_cast<WindowId>(static_cast<std::uint32_t>(hwnd))
+                             : desktop_->ForegroundWindow();
+        if (desktop_->ClassName(main) != u"XLMAIN") {
+            main = desktop_->Parent(main);
+            if (!main || desktop_->ClassName(main) != u"XLMAIN") {
+                return rect;
+            }
+        }
+        area = desktop_->FirstChild(main);
+        while (area && desktop_->ClassName(area) != u"XLDESK") {
+            area = desktop_->NextSibling(area);
+        }
+        if (!area) {
+            return rect;
+        }
+    }
+    int originX = 0, originY = 0;
+    double usableWidth = 0, usableHeight = 0;
+    if (!desktop_->ClientOrigin(area, originX, originY) ||
+        !ReadDouble(window, xl::window::kUsableWidth, usableWidth) ||
+        !ReadDouble(window, xl::window::kUsableHeight, usableHeight)) {
+        return rect;
+    }
+    rect.x = originX;
+    rect.y = originY;
+    rect.width = PointsToPixels(usableWidth, true);
+    rect.height = PointsToPixels(usableHeight, true);
+    if (!skipRefinement) {
+        const DispatchRef first = window.Get(xl::window::kVisibleRange)
+                                      .Object()
+                                      .Get(xl::range::kItem, {Variant(1), Variant(1)})
+                                      .Object();
+        if (!first) {
+            rect.ok = true;
+            return rect;
+        }
+        const DispatchRef pane = window.Get(xl::window::kActivePane).Object();
+        if (!pane) {
+            return rect;
+        }
+        double left = 0, top = 0, pixels = 0;
+        if (ReadDouble(first, xl::range::kLeft, left) &&
+            ScreenPixels(pane, xl::pane::kPointsToScreenPixelsX, left, pixels)) {
+            rect.width -= pixels - rect.x;
+            rect.x = pixels;
+        }
+        if (ReadDouble(first, xl::range::kTop, top) &&
+            ScreenPixels(pane, xl::pane::kPointsToScreenPixelsY, top, pixels)) {
+            rect.height -= pixels - rect.y;
+            rect.y = pixels;
+        }
+    }
+    rect.ok = !(rect.x == 0 && rect.y == 0) && rect.height > 0;
+    return rect;
+}
+
+void WorksheetAccess::KeepOffCell(SelectionFollower& dialog, const DispatchRef& range) const {
+    const ScreenRect cellRect = CellScreenRect(range);
+    if (cellRect.ok && desktop_) {
+        const PixelRect cell{static_cast<int>(cellRect.x), static_cast<int>(cellRect.y),
+                             static_cast<int>(cellRect.x + cellRect.width),
+                             static_cast<int>(cellRect.y + cellRect.height)};
+        const PixelRect window = dialog.WindowRect();
+        if (window.Intersects(cell)) {
+            const int screenWidth = desktop_->FullScreenWidth();
+            const int screenHeight = desktop_->FullScreenHeight();
+            const int w = window.Width();
+            const int h = window.Height();
+            int x = window.left;
+            int y = window.top;
+            if (w + cell.right < screenWidth - 5) {
+                x = cell.right + 5;
+            } else if (h + cell.bottom < screenHeight - 5) {
+                y = cell.bottom + 5;
+            } else if (cell.left - w - 5 > 0) {
+                x = cell.left - w - 5;
+            } else if (cell.top - h - 5 > 0) {
+                y = cell.top - h - 5;
+            }
+            if (x != window.left || y != window.top) {
+                dialog.MoveTo(x, y);
+            }
+        }
+    }
+    dialog.SelectionNotification(SheetNameOf(range), AddressText(range));
+}
+
+}  // namespace gridmate

@@ -1,0 +1,115 @@
+// WorksheetAccess: the one place where Excel ranges become texts and texts become ranges, and
+// where cells get their screen rectangles. Every operation gives an empty result (empty text,
+// no range, false, a rectangle that is not ok) when a call into Excel fails; nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "gridmate/core/dispatch_object.h"
+#include "gridmate/core/progress_sink.h"
+#include "gridmate/worksheet/desktop.h"
+
+namespace gridmate {
+
+struct RowColumn {
+    std::int32_t row = 0;
+    std::int32_t column = 0;
+    bool ok = false;
+};
+
+struct ScreenRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool ok = false;
+};
+
+class WorksheetAccess {
+  public:
+    // The process-wide instance, created on first use and never destroyed.
+    static WorksheetAccess& Instance();
+
+    WorksheetAccess() = default;
+    WorksheetAccess(const WorksheetAccess&) = delete;
+    WorksheetAccess& operator=(const WorksheetAccess&) = delete;
+
+    // The connection gives its Excel application when it connects and takes it back when it
+    // disconnects; operations that need the application do nothing in between.
+    void Link(DispatchRef application) { application_ = std::move(application); }
+    void Unlink() { application_.Reset(); }
+    const DispatchRef& Application() const { return application_; }
+
+    // The windowing system, for screen geometry (not owned by the core).
+    void SetDesktop(std::shared_ptr<DesktopInfo> desktop);
+    // Makes the progress sinks of large unions.
+    void SetProgressFactory(ProgressFactory factory) { progress_ = std::move(factory); }
+    const ProgressFactory& progressFactory() const { return progress_; }
+
+    // True while a special-cells union runs; selection changes reported then are ignored.
+    bool IsBusy() const { return busy_; }
+
+    // Texts of a range.
+    std::u16string ValueText(const DispatchRef& cell) const;
+    std::u16string DisplayedText(const DispatchRef& range) const;
+    std::u16string FormulaText(const DispatchRef& range) const;
+    std::u16string CommentText(const DispatchRef& range) const;
+    std::u16string AddressText(const DispatchRef& range) const;
+    std::u16string SheetNameOf(const DispatchRef& range) const;
+    std::u16string ActiveSheetName() const;
+    std::u16string ActiveCellAddress() const;
+
+    // Positions.
+    RowColumn RowColumnOf(const DispatchRef& range) const;
+    RowColumn RowColumnAt(std::u16string_view address, std::u16string_view sheetName) const;
+
+    // Lookup.
+    DispatchRef FindWorkbook(std::u16string_view name) const;
+    DispatchRef FindWorksheet(const DispatchRef& workbook, std::u16string_view name) const;
+    DispatchRef RangeByAddress(std::u16string_view address, const DispatchRef& worksheet) const;
+    DispatchRef FindRange(std::u16string_view address, std::u16string_view sheetName,
+                          std::u16string_view bookName) const;
+
+    // Writing: a formula, a value as typed, or (for an empty text) cleared contents.
+    bool WriteCellText(std::u16string_view address, std::u16string_view sheetName,
+                       std::u16string_view text) const;
+
+    // The union of up to three special-cell kinds of a range (a type of 0 is skipped for the
+    // second and third; a value of 0 asks for every value kind).
+    DispatchRef SpecialCellsUnion(const DispatchRef& range, std::int32_t type1, std::int32_t value1,
+                                  std::int32_t type2 = 0, std::int32_t value2 = 0,
+                                  std::int32_t type3 = 0, std::int32_t value3 = 0);
+
+    // Moving the selection.
+    void GoToRange(std::u16string_view address, std::u16string_view sheetName,
+                   std::u16string_view bookName) const;
+    bool GoToReference(std::u16string_view reference) const;
+    void StepActiveCell(bool up) const;
+
+    // Screen geometry.
+    double PointsToPixels(double points, bool horizontal);
+    DispatchRef WindowOfRange(const DispatchRef& range) const;
+    ScreenRect CellScreenRect(const DispatchRef& range) const;
+    ScreenRect GridScreenRect(const DispatchRef& window, bool skipRefinement);
+    void KeepOffCell(SelectionFollower& dialog, const DispatchRef& range) const;
+
+  private:
+    enum class Lookup { Found, NotFound, Failed };
+    Lookup LookupWorkbook(std::u16string_view name, DispatchRef& out) const;
+    Lookup LookupWorksheet(const DispatchRef& workbook, std::u16string_view name,
+                           DispatchRef& out) const;
+    static Lookup LookupByName(const DispatchRef& collection, std::u16string_view name,
+                               DispatchRef& out);
+
+    double dpiX_ = 0;
+    double dpiY_ = 0;
+    DispatchRef application_;
+    bool busy_ = false;
+    std::shared_ptr<DesktopInfo> desktop_;
+    ProgressFactory progress_;
+};
+
+}  // namespace gridmate

@@ -1,0 +1,202 @@
+#include "gridmate/worksheet/worksheet_access.h"
+
+#include <gtest/gtest.h>
+
+#include "gridmate/core/excel_dispids.h"
+#include "xlsim/excel_sim.h"
+
+namespace gridmate {
+namespace {
+
+namespace xl = excel;
+using xlsim::ObjectKind;
+
+class WorksheetAccessTest : public ::testing::Test {
+  protected:
+    WorksheetAccessTest()
+        : book(excel.AddWorkbook(u"Book1.xlsx")),
+          sheet1(book.AddSheet(u"Sheet1")),
+          sheet2(book.AddSheet(u"Sheet2")) {
+        access.Link(excel.Application());
+    }
+
+    DispatchRef Cell(std::u16string_view address, xlsim::Sheet* sheet = nullptr) {
+        return excel.RangeObject(sheet ? *sheet : sheet1, address);
+    }
+
+    xlsim::ExcelSim excel;
+    xlsim::Workbook& book;
+    xlsim::Sheet& sheet1;
+    xlsim::Sheet& sheet2;
+    WorksheetAccess access;
+};
+
+TEST_F(WorksheetAccessTest, ValueTextByTypeAndFormat) {
+    struct Case {
+        Variant value;
+        const char16_t* format;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {Variant(0.5), u"0.00%", u"50.00%"},  // displayed text for percentages
+        {Variant(0.5), u"0%", u"50%"},
+        {Variant(0.1), u"General", u"0.1"},  // %.15G of the double
+        {Variant(1e20), u"General", u"1E+20"},
+        {Variant(1234.5), u"#,##0.00", u"1234.5"},     // no percent, no date: the number
+        {Variant(45292.0), u"m/d/yyyy", u"1/1/2024"},  // Value is a date: displayed text
+        {Variant(45292.75), u"h:mm:ss", u"18:00:00"},  // Value is a date: displayed text
+        {Variant(-0.25), u"h:mm:ss", u"06:00:00"},     // not a date: the hh:mm:ss form
+        {Variant(u"abc"), u"h:mm:ss", u"abc"},         // a text under a time format stays text
+        {Variant(true), u"General", u"TRUE"},
+        {Variant(false), u"0.00", u"FALSE"},
+        {Variant(u"hello"), u"General", u"hello"},
+        {Variant(), u"General", u""},
+        {xlsim::ErrorValue(xlsim::CellError::Div0), u"General", u""},
+    };
+    for (const Case& c : cases) {
+        sheet1.SetValue(u"A1", c.value).SetNumberFormat(u"A1", c.format);
+        EXPECT_EQ(access.ValueText(Cell(u"A1")), c.text) << U16ToAscii(c.format);
+    }
+    EXPECT_EQ(access.ValueText(DispatchRef()), u"");
+}
+
+TEST_F(WorksheetAccessTest, FormulaDisplayedAndCommentTexts) {
+    sheet1.SetValue(u"A1", Variant(5.0))
+        .SetFormula(u"B1", u"=A1", Variant(5.0))
+        .SetComment(u"C1", u"a note")
+        .SetValue(u"D1:D2", Variant(u"x"))
+        .SetValue(u"D3", Variant(u"y"));
+    EXPECT_EQ(access.FormulaText(Cell(u"A1")), u"");
+    EXPECT_EQ(access.FormulaText(Cell(u"B1")), u"=A1");
+    EXPECT_EQ(access.DisplayedText(Cell(u"B1")), u"5");
+    EXPECT_EQ(access.DisplayedText(Cell(u"D1:D2")), u"x");
+    EXPECT_EQ(access.DisplayedText(Cell(u"D1:D3")), u"");  // Text is Null when cells differ
+    EXPECT_EQ(access.CommentText(Cell(u"C1")), u"a note");
+    EXPECT_EQ(access.CommentText(Cell(u"A1")), u"");
+}
+
+TEST_F(WorksheetAccessTest, AddressTextGivesTheMergedArea) {
+    sheet1.Merge(u"A1:B2");
+    EXPECT_EQ(access.AddressText(Cell(u"B2")), u"$A$1:$B$2");
+    EXPECT_EQ(access.AddressText(Cell(u"C3")), u"$C$3");
+    EXPECT_EQ(access.AddressText(Cell(u"C3:D4")), u"$C$3:$D$4");
+    EXPECT_EQ(access.SheetNameOf(Cell(u"A1", &sheet2)), u"Sheet2");
+}
+
+TEST_F(WorksheetAccessTest, ActiveSheetAndCell) {
+    sheet1.Select(u"C5:D6");
+    EXPECT_EQ(access.ActiveSheetName(), u"Sheet1");
+    EXPECT_EQ(access.ActiveCellAddress(), u"$C$5");
+    access.Unlink();
+    EXPECT_EQ(access.ActiveSheetName(), u"");
+    EXPECT_FALSE(access.FindRange(u"A1", u"", u""));
+}
+
+TEST_F(WorksheetAccessTest, RowColumnOfReadsTheR1C1Address) {
+    const RowColumn rc = access.RowColumnOf(Cell(u"C5"));
+    EXPECT_TRUE(rc.ok);
+    EXPECT_EQ(rc.row, 5);
+    EXPECT_EQ(rc.column, 3);
+    const RowColumn at = access.RowColumnAt(u"$AA$100", u"Sheet2");
+    EXPECT_TRUE(at.ok);
+    EXPECT_EQ(at.row, 100);
+    EXPECT_EQ(at.column, 27);
+    EXPECT_FALSE(access.RowColumnOf(DispatchRef()).ok);
+}
+
+TEST_F(WorksheetAccessTest, FindRangeOfSeveralAreasOnANamedSheet) {
+    const DispatchRef r = access.FindRange(u"A1,C3", u"Sheet2", u"");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(access.SheetNameOf(r), u"Sheet2");
+    EXPECT_EQ(r.Get(xl::range::kAddress).value, Variant(u"$A$1,$C$3"));
+    EXPECT_EQ(r.Get(xl::range::kCount).value, Variant(2));
+}
+
+TEST_F(WorksheetAccessTest, FindRangeFallsBackToTheActiveSheet) {
+    excel.UserActivateSheet(sheet2);
+    const DispatchRef r = access.FindRange(u"B2", u"NoSuchSheet", u"");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(access.SheetNameOf(r), u"Sheet2");
+    EXPECT_EQ(access.AddressText(r), u"$B$2");
+}
+
+TEST_F(WorksheetAccessTest, FindRangeByBookAndEdgeCases) {
+    xlsim::Workbook& other = excel.AddWorkbook(u"Other.xlsx");
+    other.AddSheet(u"Data");
+    const DispatchRef r = access.FindRange(u"A1:B2", u"Data", u"Other.xlsx");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(access.SheetNameOf(r), u"Data");
+    EXPECT_FALSE(access.FindRange(u"", u"Sheet1", u""));
+    EXPECT_FALSE(access.FindRange(u"not an address", u"Sheet1", u""));
+    EXPECT_FALSE(access.FindRange(u"A1,bad", u"Sheet1", u""));
+    // An address naming another sheet still resolves there.
+    const DispatchRef named = access.FindRange(u"Sheet2!D4", u"Sheet1", u"");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(access.SheetNameOf(named), u"Sheet2");
+}
+
+TEST_F(WorksheetAccessTest, WriteCellTextWritesFormulaValueOrClears) {
+    sheet2.SetNumberFormat(u"B2", u"0.00");
+    EXPECT_TRUE(access.WriteCellText(u"B2", u"Sheet2", u"=A1+1"));
+    EXPECT_EQ(sheet2.FormulaAt(u"B2"), u"=A1+1");
+    EXPECT_TRUE(access.WriteCellText(u"B2", u"Sheet2", u"12.5"));
+    EXPECT_EQ(sheet2.ValueAt(u"B2"), Variant(12.5));  // parsed as typed
+    EXPECT_EQ(sheet2.FormulaAt(u"B2"), u"");
+    EXPECT_TRUE(access.WriteCellText(u"B2", u"Sheet2", u""));
+    EXPECT_TRUE(sheet2.ValueAt(u"B2").IsEmpty());
+    EXPECT_EQ(sheet2.CellAt(2, 2)->numberFormat, u"0.00");  // formats stay
+    EXPECT_TRUE(sheet1.cells.empty());
+    EXPECT_FALSE(access.WriteCellText(u"", u"Sheet2", u"x"));
+}
+
+TEST_F(WorksheetAccessTest, SpecialCellsUnionUnitesKindsAndClearsBusy) {
+    sheet1.SetValue(u"A1", Variant(1.0)).SetFormula(u"A3", u"=A1", Variant(1.0));
+    const DispatchRef used = Cell(u"A1:A4");
+    const DispatchRef r =
+        access.SpecialCellsUnion(used, xl::cell_type::kFormulas, 0, xl::cell_type::kConstants, 0,
+                                 xl::cell_type::kComments, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r.Get(xl::range::kAddress).value, Variant(u"$A$3,$A$1"));
+    EXPECT_FALSE(access.IsBusy());
+    const DispatchRef one = access.SpecialCellsUnion(used, xl::cell_type::kConstants, 0);
+    EXPECT_EQ(one.Get(xl::range::kAddress).value, Variant(u"$A$1"));
+    EXPECT_EQ(excel.Calls(ObjectKind::Application, xl::application::kUnion), 1);
+    EXPECT_FALSE(access.SpecialCellsUnion(used, xl::cell_type::kComments, 0));
+}
+
+TEST_F(WorksheetAccessTest, BusyOnlyWhileSpecialCellsRun) {
+    // A range that notes the busy flag when Excel is asked for its special cells.
+    struct Probe : RefCountedDispatchObject {
+        explicit Probe(const WorksheetAccess& a) : access(a) {}
+        InvokeResult Invoke(DispId id, InvokeKind, std::span<const Variant>) override {
+            if (id == xl::range::kSpecialCells) {
+                sawBusy = access.IsBusy();
+            }
+            return {hr::kExcelError, {}};
+        }
+        IdResult GetIdOfName(std::u16string_view) override { return {hr::kUnknownName, 0}; }
+        const WorksheetAccess& access;
+        bool sawBusy = false;
+    };
+    DispatchRef probe = MakeDispatch<Probe>(access);
+    EXPECT_FALSE(access.SpecialCellsUnion(probe, xl::cell_type::kConstants, 0));
+    EXPECT_TRUE(static_cast<Probe*>(probe.get())->sawBusy);
+    EXPECT_FALSE(access.IsBusy());
+}
+
+TEST_F(WorksheetAccessTest, GoToMovesTheSelection) {
+    access.GoToRange(u"C3", u"Sheet1", u"");
+    EXPECT_EQ(sheet1.selection.front(), (xlsim::CellRect{3, 3, 3, 3}));
+    EXPECT_TRUE(access.GoToReference(u"Sheet2!B4"));
+    EXPECT_EQ(excel.ActiveSheet(), &sheet2);
+    EXPECT_EQ(sheet2.selection.front(), (xlsim::CellRect{4, 2, 4, 2}));
+    access.StepActiveCell(true);
+    EXPECT_EQ(sheet2.activeRow, 3);
+    access.StepActiveCell(false);
+    access.StepActiveCell(false);
+    EXPECT_EQ(sheet2.activeRow, 5);
+    EXPECT_FALSE(access.GoToReference(u"no such thing"));
+}
+
+}  // namespace
+}  // namespace gridmate
