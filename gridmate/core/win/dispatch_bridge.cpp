@@ -643,13 +643,7 @@ class EventSinkObject final : public IDispatch {
 
 class DispatchBridge final : public RefCountedDispatchObject {
   public:
-    DispatchBridge(IDispatch* dispatch, const IID* source)
-        : dispatch_(dispatch), identity_(dispatch) {
-        // COM identity is the IUnknown pointer; it stays the same while we hold the object.
-        ComPtr<IUnknown> unknown = dispatch_.As<IUnknown>(IID_IUnknown);
-        if (unknown) {
-            identity_ = unknown.Get();
-        }
+    DispatchBridge(IDispatch* dispatch, const IID* source) : dispatch_(dispatch) {
         if (source != nullptr) {
             source_ = *source;
             hasSource_ = true;
@@ -664,6 +658,9 @@ class DispatchBridge final : public RefCountedDispatchObject {
     IDispatch* dispatch() const { return dispatch_.Get(); }
 
     InvokeResult Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) override {
+        // The call may re-enter (an event handler dropping the last handle to this object), so
+        // the object lives at least until the call returns.
+        const DispatchRef self(this);
         try {
             return InvokeChecked(id, kind, args);
         } catch (const std::bad_alloc&) {
@@ -686,7 +683,16 @@ class DispatchBridge final : public RefCountedDispatchObject {
         }
     }
 
-    const void* IdentityKey() const override { return identity_; }
+    // COM identity is the IUnknown pointer, which stays the same while we hold the object. Asked
+    // for on first use only: most objects handed out are never compared.
+    const void* IdentityKey() const override {
+        if (identity_ == nullptr) {
+            ComPtr<IUnknown> unknown = dispatch_.As<IUnknown>(IID_IUnknown);
+            identity_ = unknown ? static_cast<const void*>(unknown.Get())
+                                : static_cast<const void*>(dispatch_.Get());
+        }
+        return identity_;
+    }
 
     HResult Advise(std::shared_ptr<EventSink> sink, std::uint32_t& cookie) override {
         cookie = 0;
@@ -817,7 +823,7 @@ class DispatchBridge final : public RefCountedDispatchObject {
     }
 
     ComPtr<IDispatch> dispatch_;
-    const void* identity_ = nullptr;
+    mutable const void* identity_ = nullptr;
     IID source_{};
     bool hasSource_ = false;
     std::map<DWORD, ComPtr<IConnectionPoint>> connections_;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -925,6 +926,12 @@ class EventTest : public BridgeTest {
         return object_->Fire(kBeforeClose, args);
     }
 
+    // Recorded arguments hold references of their own.
+    void TearDown() override {
+        sink_->events.clear();
+        BridgeTest::TearDown();
+    }
+
     std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
 };
 
@@ -943,7 +950,6 @@ TEST_F(EventTest, EventsReachTheSinkAndCancelComesBack) {
     ASSERT_EQ(sink_->events[0].args.size(), 2u);
     EXPECT_TRUE(sink_->events[0].args[0].AsObject().SameObject(ref_));
     EXPECT_EQ(sink_->events[0].args[1], Variant(false));  // as it arrived
-    sink_->events.clear();
 
     EXPECT_EQ(ref_.get()->Unadvise(cookie), S_OK);
     EXPECT_TRUE(object_->point().sinks.empty());
@@ -998,6 +1004,16 @@ TEST_F(EventTest, ByReferenceArgumentsAreWrittenBackInTheirOwnType) {
     EXPECT_EQ(number, 8);
 
     EXPECT_EQ(events.get()->Unadvise(cookie), S_OK);
+}
+
+TEST_F(EventTest, ASinkThatThrowsFailsOnlyTheEvent) {
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(ref_.get()->Advise(sink_, cookie), S_OK);
+    sink_->change = [](std::span<Variant>) { throw std::runtime_error("sink failed"); };
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    EXPECT_EQ(FireBeforeClose(object_->other(), cancel), E_UNEXPECTED);
+    EXPECT_EQ(cancel, VARIANT_FALSE);
+    EXPECT_EQ(ref_.get()->Unadvise(cookie), S_OK);
 }
 
 TEST_F(EventTest, ConnectionsCloseWithTheirHandle) {
