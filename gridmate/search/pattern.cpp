@@ -1,5 +1,6 @@
 #include "gridmate/search/pattern.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "gridmate/search/text_conversion.h"
@@ -7,7 +8,7 @@
 namespace gridmate {
 namespace {
 
-constexpr int64_t kPatternMemoryBudget = 8 * 1024 * 1024;
+constexpr std::int64_t kPatternMemoryBudget = 8 * 1024 * 1024;
 
 bool IsRegexSpecial(char16_t c) {
     switch (c) {
@@ -47,31 +48,6 @@ bool EndsWithAnchor(std::u16string_view regex) {
         ++backslashes;
     }
     return backslashes % 2 == 0;
-}
-
-std::u16string AnchoredSource(const CSearchParams& params) {
-    std::u16string source = params.useRegex ? params.text1 : WildcardToRegex(params.text1);
-    if (source.empty()) {
-        return source;
-    }
-    const int id = params.criterion.id;
-    const bool addStart = AnchorsStart(id) && source.front() != u'^';
-    const bool addEnd = AnchorsEnd(id) && !EndsWithAnchor(source);
-    if (!addStart && !addEnd) {
-        return source;
-    }
-    // A user's alternation would otherwise bind the anchor to its first or last branch only;
-    // wildcards never produce one.
-    if (params.useRegex) {
-        source = u"(?:" + source + u")";
-    }
-    if (addStart) {
-        source.insert(source.begin(), u'^');
-    }
-    if (addEnd) {
-        source.push_back(u'$');
-    }
-    return source;
 }
 
 }  // namespace
@@ -164,12 +140,32 @@ CompiledPattern CompileSearchPattern(CSearchParams& params) {
     if (params.pattern) {
         return params.pattern;
     }
-    if (!UsesPattern(params.criterion.id)) {
+    const int id = params.criterion.id;
+    if (!UsesPattern(id)) {
         return nullptr;
     }
-    const std::u16string source = AnchoredSource(params);
+    std::u16string source = params.useRegex ? params.text1 : WildcardToRegex(params.text1);
     if (source.empty()) {
         return nullptr;
+    }
+    const bool addStart = AnchorsStart(id) && source.front() != u'^';
+    const bool addEnd = AnchorsEnd(id) && !EndsWithAnchor(source);
+    if ((addStart || addEnd) && params.useRegex) {
+        // An anchor must cover every alternative of the user's expression, so it goes around a
+        // group. The expression is checked as typed first: errors then quote what the user wrote,
+        // and the group cannot pair up with a stray parenthesis. Wildcards make no alternatives.
+        CompiledPattern typed = CompilePattern(source, params.matchCase);
+        if (HasPatternError(typed)) {
+            params.pattern = std::move(typed);
+            return params.pattern;
+        }
+        source = u"(?:" + source + u")";
+    }
+    if (addStart) {
+        source.insert(source.begin(), u'^');
+    }
+    if (addEnd) {
+        source.push_back(u'$');
     }
     params.pattern = CompilePattern(source, params.matchCase);
     return params.pattern;

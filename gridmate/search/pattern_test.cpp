@@ -308,6 +308,32 @@ TEST(PatternErrorTextTest, UsesRe2sOwnTextWhenItHasOne) {
     EXPECT_NE(accentedMessage.find(u"\u00e9("), std::u16string::npos) << ToUtf8(accentedMessage);
 }
 
+TEST(PatternErrorTextTest, AnchoredExpressionsAreCheckedAsTyped) {
+    struct Case {
+        int criterion;
+        std::u16string_view regex;
+        RE2::ErrorCode code;
+    };
+    const Case cases[] = {
+        {IDS_CRIT_BEGINS_WITH, u"a(", RE2::ErrorMissingParen},
+        {IDS_CRIT_EQUAL_TO, u"a)|(b", RE2::ErrorUnexpectedParen},
+        {IDS_CRIT_ENDS_WITH, u"a)(?:b",
+         RE2::ErrorUnexpectedParen},  // the anchor group must not pair it
+        {IDS_CRIT_ENDS_WITH, u"ab\\", RE2::ErrorTrailingBackslash},
+    };
+    for (const auto& c : cases) {
+        auto params = Search(c.criterion, std::u16string(c.regex), true);
+        const CompiledPattern pattern = CompileSearchPattern(params);
+        ASSERT_TRUE(HasPatternError(pattern)) << ToUtf8(c.regex);
+        EXPECT_EQ(pattern->error_code(), c.code) << ToUtf8(c.regex);
+        // The message quotes the expression as typed, never the anchor group around it.
+        const std::u16string wrapped = u"(?:" + std::u16string(c.regex);
+        EXPECT_EQ(PatternErrorText(pattern).find(wrapped), std::u16string::npos)
+            << ToUtf8(PatternErrorText(pattern));
+        EXPECT_EQ(params.pattern, pattern);
+    }
+}
+
 TEST(PatternErrorTextTest, OpenWildcardClassesFailWithMissingBracket) {
     for (std::u16string_view wildcard : {u"[^]", u"[abc", u"[", u"x[^"}) {
         auto params = Search(IDS_CRIT_CONTAINS, std::u16string(wildcard));
