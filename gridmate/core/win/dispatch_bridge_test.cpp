@@ -192,12 +192,16 @@ class PointEnumerator final : public IEnumConnectionPoints {
 };
 
 // A hand-written automation object that counts its references and checks how it is called.
-class TestObject final : public IDispatch, public IConnectionPointContainer {
+class TestObject final : public IDispatch,
+                         public IConnectionPointContainer,
+                         public IProvideClassInfo2 {
   public:
     TestObject() { ++g_liveObjects; }
     virtual ~TestObject() { --g_liveObjects; }
 
     LONG refs() const { return refs_; }
+    // Names the event source through IProvideClassInfo2 and hides the connection point list.
+    void AnnounceSource() { announcesSource_ = true; }
     EventPoint& point() { return point_; }
     IDispatch* other() { return &other_; }
     const VARIANT& stored() const { return value_.Get(); }
@@ -222,6 +226,9 @@ class TestObject final : public IDispatch, public IConnectionPointContainer {
             *out = static_cast<IDispatch*>(this);
         } else if (IsEqualIID(iid, kOtherIid)) {
             *out = &other_;
+        } else if (announcesSource_ && (IsEqualIID(iid, IID_IProvideClassInfo2) ||
+                                        IsEqualIID(iid, IID_IProvideClassInfo))) {
+            *out = static_cast<IProvideClassInfo2*>(this);
         } else if (IsEqualIID(iid, IID_IConnectionPointContainer)) {
             *out = static_cast<IConnectionPointContainer*>(this);
         } else {
@@ -312,7 +319,23 @@ class TestObject final : public IDispatch, public IConnectionPointContainer {
         }
     }
 
+    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override {
+        *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override {
+        if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
+            return E_INVALIDARG;
+        }
+        *guid = kEventsIid;
+        return S_OK;
+    }
+
     HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** out) override {
+        if (announcesSource_) {
+            *out = nullptr;
+            return E_NOTIMPL;
+        }
         *out = new PointEnumerator(&point_);
         return S_OK;
     }
@@ -395,6 +418,7 @@ class TestObject final : public IDispatch, public IConnectionPointContainer {
     }
 
     LONG refs_ = 1;
+    bool announcesSource_ = false;
     OtherFace other_{*this};
     EventPoint point_{*this};
     UniqueVariant value_;
@@ -1004,6 +1028,16 @@ TEST_F(EventTest, ByReferenceArgumentsAreWrittenBackInTheirOwnType) {
     EXPECT_EQ(number, 8);
 
     EXPECT_EQ(events.get()->Unadvise(cookie), S_OK);
+}
+
+TEST_F(EventTest, TheDefaultSourceIsFoundThroughClassInfo) {
+    object_->AnnounceSource();
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(ref_.get()->Advise(sink_, cookie), S_OK);
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    EXPECT_EQ(FireBeforeClose(object_->other(), cancel), S_OK);
+    EXPECT_EQ(sink_->events.size(), 1u);
+    EXPECT_EQ(ref_.get()->Unadvise(cookie), S_OK);
 }
 
 TEST_F(EventTest, ASinkThatThrowsFailsOnlyTheEvent) {
