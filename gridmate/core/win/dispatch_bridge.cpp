@@ -404,9 +404,12 @@ HResult WriteVariant(const Variant& in, VARIANT& v) {
                 }
                 // The cells start as VT_EMPTY, so they are filled without clearing.
                 VARIANT* cells = reinterpret_cast<VARIANT*>(data.bytes());
+                const std::size_t rows = static_cast<std::size_t>(array.rows);
                 for (std::int32_t c = 0; c < array.columns; ++c) {
                     for (std::int32_t r = 0; r < array.rows; ++r) {
-                        const HRESULT hr = WriteVariant(array.At(r, c), cells[c * array.rows + r]);
+                        const std::size_t cell =
+                            static_cast<std::size_t>(c) * rows + static_cast<std::size_t>(r);
+                        const HRESULT hr = WriteVariant(array.At(r, c), cells[cell]);
                         if (FAILED(hr)) {
                             return hr;
                         }
