@@ -148,8 +148,8 @@ std::u16string FixedNumber(double v, std::u16string_view format) {
     double x = percent ? v * 100 : v;
     // Excel rounds halves away from zero; printf would round them to even.
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::fabs(x) < 1e15 ? std::round(std::fabs(x) * scale) / scale
-                                               : std::fabs(x);
+    const double rounded =
+        std::fabs(x) < 1e15 ? std::round(std::fabs(x) * scale) / scale : std::fabs(x);
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
     std::string digits = buffer;
