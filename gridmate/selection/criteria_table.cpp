@@ -10,7 +10,7 @@ namespace {
 constexpr bool kYes = true;
 constexpr bool kNo = false;
 
-struct RowSpec {
+struct RowData {
     int id;
     bool header;
     int label1;  // string ids of the cue banners; 0 for none
@@ -22,7 +22,7 @@ struct RowSpec {
 };
 
 // clang-format off
-constexpr RowSpec kRows[] = {
+constexpr RowData kRows[] = {
     {IDS_CRIT_TEXT_ONLY,         kYes, 0, 0, 0, ParamGeneral, kYes, kYes},
     {IDS_CRIT_CONTAINS,          kNo, IDS_LABEL_TEXT_TO_FIND, 0, 1, ParamText, kYes, kYes},
     {IDS_CRIT_NOT_CONTAIN,       kNo, IDS_LABEL_TEXT_TO_FIND, 0, 1, ParamText, kYes, kYes},
@@ -75,19 +75,19 @@ std::u16string Text(int id) {
     return std::u16string(ResourceString(id));
 }
 
-CCriterionInfo MakeRow(const RowSpec& spec) {
+CCriterionInfo MakeRow(const RowData& data) {
     CCriterionInfo row;
-    row.name = Text(spec.id);
-    row.id = spec.id;
-    row.cellLevel = spec.cellLevel;
-    row.header = spec.header;
-    row.label1 = spec.label1 != 0 ? Text(spec.label1) : std::u16string();
-    row.label2 = spec.label2 != 0 ? Text(spec.label2) : std::u16string();
-    row.hasParam1 = spec.params >= 1;
-    row.hasParam2 = spec.params >= 2;
-    row.paramKind = spec.kind;
-    row.selectObjectEnabled = spec.selectObject;
-    row.selectRangeEnabled = spec.selectObject;
+    row.name = Text(data.id);
+    row.id = data.id;
+    row.cellLevel = data.cellLevel;
+    row.header = data.header;
+    row.label1 = data.label1 != 0 ? Text(data.label1) : std::u16string();
+    row.label2 = data.label2 != 0 ? Text(data.label2) : std::u16string();
+    row.hasParam1 = data.params >= 1;
+    row.hasParam2 = data.params >= 2;
+    row.paramKind = data.kind;
+    row.selectObjectEnabled = data.selectObject;
+    row.selectRangeEnabled = data.selectObject;
     return row;
 }
 
@@ -100,8 +100,8 @@ const CCriterionInfo& DefaultCriterion() {
 
 CriteriaTable::CriteriaTable() {
     rows_.reserve(std::size(kRows));
-    for (const auto& spec : kRows) {
-        rows_.push_back(MakeRow(spec));
+    for (const auto& data : kRows) {
+        rows_.push_back(MakeRow(data));
     }
 }
 
