@@ -57,20 +57,27 @@ void WorksheetAccess::SetDesktop(std::shared_ptr<DesktopInfo> desktop) {
 // ---- texts ----
 
 std::u16string WorksheetAccess::ValueText(const DispatchRef& cell) const {
+    std::u16string text;
+    TryValueText(cell, text);
+    return text;
+}
+
+bool WorksheetAccess::TryValueText(const DispatchRef& cell, std::u16string& text) const {
+    text.clear();
     if (!cell) {
-        return {};
+        return false;
     }
     const InvokeResult format = cell.Get(xl::range::kNumberFormat);
     if (!format.ok()) {
-        return {};
+        return false;
     }
     InvokeResult value2 = cell.Get(xl::range::kValue2);
     if (!value2.ok()) {
-        return {};
+        return false;
     }
     const InvokeResult value = cell.Get(xl::range::kValue, {Variant::Missing()});
     if (!value.ok()) {
-        return {};
+        return false;
     }
     const std::u16string formatText = format.value.IsString() ? format.value.AsString() : u"";
     Variant shown = value2.value;
@@ -85,41 +92,74 @@ std::u16string WorksheetAccess::ValueText(const DispatchRef& cell) const {
     }
     // Logical values show as Excel displays them (TRUE or FALSE).
     if (value.value.IsDate() || formatText.find(u'%') != std::u16string::npos || shown.IsBool()) {
-        const InvokeResult text = cell.Get(xl::range::kText);
-        if (!text.ok()) {
-            return {};
+        const InvokeResult shownText = cell.Get(xl::range::kText);
+        if (!shownText.ok()) {
+            return false;
         }
-        shown = text.value;
+        shown = shownText.value;
     }
     switch (shown.kind()) {
         case Variant::Kind::String:
-            return shown.AsString();
+            text = shown.AsString();
+            break;
         case Variant::Kind::Int:
-            return Printf("%d", shown.AsInt());
+            text = Printf("%d", shown.AsInt());
+            break;
         case Variant::Kind::Double:
         case Variant::Kind::Date:
-            return Printf("%.15G", shown.AsDouble());
+            text = Printf("%.15G", shown.AsDouble());
+            break;
         default:
-            return {};
+            break;
     }
+    return true;
 }
 
 std::u16string WorksheetAccess::DisplayedText(const DispatchRef& range) const {
     return StringOf(range.Get(xl::range::kText));
 }
 
+bool WorksheetAccess::TryDisplayedText(const DispatchRef& range, std::u16string& text) const {
+    const InvokeResult r = range.Get(xl::range::kText);
+    text = StringOf(r);
+    return r.ok();
+}
+
 std::u16string WorksheetAccess::FormulaText(const DispatchRef& range) const {
-    std::u16string formula = StringOf(range.Get(xl::range::kFormula));
-    return !formula.empty() && formula.front() == u'=' ? formula : std::u16string();
+    std::u16string formula;
+    TryFormulaText(range, formula);
+    return formula;
+}
+
+bool WorksheetAccess::TryFormulaText(const DispatchRef& range, std::u16string& text) const {
+    const InvokeResult r = range.Get(xl::range::kFormula);
+    text = StringOf(r);
+    if (text.empty() || text.front() != u'=') {
+        text.clear();
+    }
+    return r.ok();
 }
 
 std::u16string WorksheetAccess::CommentText(const DispatchRef& range) const {
-    const DispatchRef comment = range.Get(xl::range::kComment).Object();
+    std::u16string text;
+    TryCommentText(range, text);
+    return text;
+}
+
+bool WorksheetAccess::TryCommentText(const DispatchRef& range, std::u16string& text) const {
+    text.clear();
+    const InvokeResult r = range.Get(xl::range::kComment);
+    if (!r.ok()) {
+        return false;
+    }
+    const DispatchRef comment = r.Object();
     if (!comment) {
-        return {};
+        return true;
     }
     const Variant m = Variant::Missing();
-    return StringOf(comment.Call(xl::comment::kText, {m, m, m}));
+    const InvokeResult commentText = comment.Call(xl::comment::kText, {m, m, m});
+    text = StringOf(commentText);
+    return commentText.ok();
 }
 
 std::u16string WorksheetAccess::AddressText(const DispatchRef& range) const {

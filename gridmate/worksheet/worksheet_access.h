@@ -57,6 +57,12 @@ class WorksheetAccess {
     std::u16string DisplayedText(const DispatchRef& range) const;
     std::u16string FormulaText(const DispatchRef& range) const;
     std::u16string CommentText(const DispatchRef& range) const;
+    // The same texts, telling a failed call (false, text emptied) from a cell that shows nothing.
+    // A cell without a comment has an empty comment text.
+    bool TryValueText(const DispatchRef& cell, std::u16string& text) const;
+    bool TryDisplayedText(const DispatchRef& range, std::u16string& text) const;
+    bool TryFormulaText(const DispatchRef& range, std::u16string& text) const;
+    bool TryCommentText(const DispatchRef& range, std::u16string& text) const;
     std::u16string AddressText(const DispatchRef& range) const;
     std::u16string SheetNameOf(const DispatchRef& range) const;
     std::u16string ActiveSheetName() const;

@@ -75,6 +75,40 @@ TEST_F(WorksheetAccessTest, FormulaDisplayedAndCommentTexts) {
     EXPECT_EQ(access.CommentText(Cell(u"A1")), u"");
 }
 
+TEST_F(WorksheetAccessTest, TryTextsTellAFailedCallFromAnEmptyText) {
+    sheet1.SetValue(u"A1", Variant(u"abc")).SetFormula(u"B1", u"=1", Variant(1.0));
+    sheet1.SetComment(u"C1", u"note");
+    using Read = bool (WorksheetAccess::*)(const DispatchRef&, std::u16string&) const;
+    struct Case {
+        Read read;
+        const char16_t* address;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {&WorksheetAccess::TryValueText, u"A1", u"abc"},
+        {&WorksheetAccess::TryDisplayedText, u"A1", u"abc"},
+        {&WorksheetAccess::TryFormulaText, u"B1", u"=1"},
+        {&WorksheetAccess::TryFormulaText, u"A1", u""},  // a constant has no formula text
+        {&WorksheetAccess::TryCommentText, u"C1", u"note"},
+        {&WorksheetAccess::TryCommentText, u"A1", u""},  // no comment: empty, not a failure
+    };
+    for (const Case& c : cases) {
+        std::u16string text = u"stale";
+        EXPECT_TRUE((access.*c.read)(Cell(c.address), text));
+        EXPECT_EQ(text, c.text);
+        excel.FailMember(ObjectKind::Range, xl::range::kValue2);
+        excel.FailMember(ObjectKind::Range, xl::range::kText);
+        excel.FailMember(ObjectKind::Range, xl::range::kFormula);
+        excel.FailMember(ObjectKind::Comment, xl::comment::kText);
+        text = u"stale";
+        EXPECT_EQ((access.*c.read)(Cell(c.address), text),
+                  std::u16string(c.text).empty() && c.read == &WorksheetAccess::TryCommentText)
+            << U16ToAscii(c.address);
+        EXPECT_EQ(text, u"");
+        excel.ClearFaults();
+    }
+}
+
 TEST_F(WorksheetAccessTest, AddressTextGivesTheMergedArea) {
     sheet1.Merge(u"A1:B2");
     EXPECT_EQ(access.AddressText(Cell(u"B2")), u"$A$1:$B$2");
