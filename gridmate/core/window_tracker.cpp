@@ -31,16 +31,20 @@ bool CWindowTracker::OnGetMessage(HookMessage& message) {
     if (!Connected()) {
         return false;
     }
-    if (message.message == wm::kMouseMove) {
-        features_.PreTranslateMessage(message);  // tooltips; the answer does not matter
-    } else if (IsKeyboardMessage(message.message)) {
-        if (features_.PreTranslateMessage(message) || dialogs_.TakeDialogMessage(message)) {
-            MakeNull(message);
+    // Nothing may escape into the system's hook chain; a step that throws ends the processing.
+    try {
+        if (message.message == wm::kMouseMove) {
+            features_.PreTranslateMessage(message);  // tooltips; the answer does not matter
+        } else if (IsKeyboardMessage(message.message)) {
+            if (features_.PreTranslateMessage(message) || dialogs_.TakeDialogMessage(message)) {
+                MakeNull(message);
+            }
         }
-    }
-    Track(message);
-    if (IsShortcutMessage(message.message)) {
-        return features_.DispatchShortcut(message);
+        Track(message);
+        if (IsShortcutMessage(message.message)) {
+            return features_.DispatchShortcut(message);
+        }
+    } catch (...) {
     }
     return false;
 }

@@ -10,6 +10,11 @@
 //   keyboard hook:                      if (tracker.OnKeyboard(code, wParam, lParam)) return 1;
 //   WinEvent hook:                      tracker.OnWinEvent(event, hwnd)
 //   UI timer procedure:                 tracker.OnUiTimer()
+//
+// CConnect forwards the selection-changed and sheet-activated steps of its event sink here and
+// hands the ribbon controller in as the navigation controls (SetNavigationControls), so that a
+// recorded place redraws Previous, Next and History. The IUiTimer behind the CUIUpdate must
+// outlive it.
 #pragma once
 
 #include <optional>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "gridmate/core/excel_dispids.h"
 #include "gridmate/core/memory_settings_backend.h"
@@ -265,6 +266,18 @@ TEST_F(WindowTrackerTest, KeyboardMessagesArePreTranslatedThenOfferedToDialogsTh
     tracker_.OnGetMessage(chr);
     EXPECT_EQ(features_.log,
               (std::vector<std::string>{"PreTranslateMessage 512", "PreTranslateMessage 258"}));
+}
+
+TEST_F(WindowTrackerTest, FeatureThatThrowsEndsTheMessageQuietly) {
+    struct ThrowingFeatures : RecordingFeatures {
+        bool PreTranslateMessage(const HookMessage&) override { throw std::runtime_error("x"); }
+    };
+    ThrowingFeatures features;
+    CWindowTracker tracker(registry_, uiUpdate_, dialogs_, windows_, features);
+    features.shortcutTakes = true;
+    HookMessage key{kGrid, wm::kKeyDown, 0x41, 0, std::nullopt};
+    EXPECT_FALSE(tracker.OnGetMessage(key));
+    EXPECT_EQ(key.message, wm::kKeyDown);
 }
 
 TEST_F(WindowTrackerTest, CompleterIsAskedOnlyWhenSwitchedOnAndPresent) {
