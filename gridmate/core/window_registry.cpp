@@ -86,7 +86,7 @@ std::shared_ptr<CWindowItem> WindowRegistry::CurrentItem(bool create) {
 std::shared_ptr<CWindowItem> WindowRegistry::CreateItem(WindowHandle mainWindow) {
     std::shared_ptr<CWindowItem> item;
     {
-        std::lock_guard<std::mutex> lock(createLock_);
+        std::lock_guard<std::recursive_mutex> lock(createLock_);
         item = std::make_shared<CWindowItem>(mainWindow, owner_->Application());
         items_[mainWindow] = item;
         item->SetOwner(owner_);

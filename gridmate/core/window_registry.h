@@ -65,7 +65,7 @@ class WindowRegistry {
     // The main window of the last successful lookup: while it stays in front, a lookup costs
     // one call.
     WindowHandle rememberedMain_ = 0;
-    std::mutex createLock_;
+    std::recursive_mutex createLock_;  // re-entrant, as a critical section is
 };
 
 }  // namespace gridmate
