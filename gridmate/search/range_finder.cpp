@@ -1,0 +1,339 @@
+#include "gridmate/search/range_finder.h"
+
+#include <utility>
+
+#include "gridmate/core/dispatch_object.h"
+#include "gridmate/core/excel_dispids.h"
+#include "gridmate/search/pattern.h"
+#include "gridmate/search/selection_engine.h"
+#include "gridmate/selection/candidate_cells.h"
+#include "gridmate/selection/cell_test.h"
+#include "gridmate/worksheet/worksheet_access.h"
+
+namespace gridmate {
+
+namespace xl = excel;
+
+namespace {
+
+// Posted only when it changes, whichever finder posts.
+int lastPercent = 0;
+
+bool ReadCount(const DispatchRef& object, std::int32_t& count) {
+    const InvokeResult r = object.Get(xl::collection::kCount);
+    return r.ok() && r.value.ToInt(count) && count >= 0;
+}
+
+bool IsNegativeTextCriterion(int id) {
+    return id == IDS_CRIT_NOT_BEGIN_WITH || id == IDS_CRIT_NOT_END_WITH ||
+           id == IDS_CRIT_NOT_CONTAIN || id == IDS_CRIT_NOT_EQUAL_TO;
+}
+
+}  // namespace
+
+int LastProgressPercent() {
+    return lastPercent;
+}
+
+void CRangeFinder::Reset() {
+    area_ = column_ = row_ = -1;
+    columnCount_ = rowCount_ = -1;
+    domain_.clear();
+    replaced_.clear();
+    lastError_.clear();
+}
+
+FindStatus CRangeFinder::Prepare(bool splitAlways) {
+    Reset();
+    if (!SelectionEngine().ExcelApplication()) {
+        return FindFailed;
+    }
+    const CompiledPattern pattern = CompileSearchPattern(params_);
+    if (HasPatternError(pattern)) {
+        lastError_ = PatternErrorText(pattern);
+        return FindPatternError;
+    }
+    if (const FindStatus built = BuildDomain(); built != FindOk) {
+        return built;
+    }
+    std::vector<RangeDataPtr> candidates;
+    for (const RangeDataPtr& entry : domain_) {
+        CandidateEntries(params_, *entry, candidates);
+    }
+    domain_ = std::move(candidates);
+    if (IsWholeCandidate(params_.criterion.id) && !splitAlways) {
+        return FindOk;
+    }
+    return SplitIntoAreas();
+}
+
+FindStatus CRangeFinder::BuildDomain() {
+    const DispatchRef& app = SelectionEngine().ExcelApplication();
+    switch (params_.within) {
+        case WithinWorkbook: {
+            const DispatchRef book = app.Get(xl::application::kActiveWorkbook).Object();
+            if (!book) {
+                return FindFailed;
+            }
+            const DispatchRef sheets = book.Get(xl::workbook::kSheets).Object();
+            std::int32_t count = 0;
+            if (!ReadCount(sheets, count)) {
+                return FindFailed;
+            }
+            for (std::int32_t i = 1; i <= count; ++i) {
+                DispatchRef sheet = sheets.Get(xl::collection::kItem, {Variant(i)}).Object();
+                // A chart sheet has no used range and no cells to search.
+                if (DispatchRef used = sheet.Get(xl::worksheet::kUsedRange).Object()) {
+                    domain_.push_back(MakeRangeData(std::move(used), std::move(sheet)));
+                }
+            }
+            return FindOk;
+        }
+        case WithinSheet: {
+            DispatchRef sheet = app.Get(xl::application::kActiveSheet).Object();
+            if (!sheet) {
+                return FindFailed;
+            }
+            if (DispatchRef used = sheet.Get(xl::worksheet::kUsedRange).Object()) {
+                domain_.push_back(MakeRangeData(std::move(used), std::move(sheet)));
+            }
+            return FindOk;
+        }
+        case WithinSelection:
+        default: {
+            if (params_.rangeAddress.empty()) {
+                return FindFailed;
+            }
+            DispatchRef range =
+                WorksheetAccess::Instance().FindRange(params_.rangeAddress, params_.sheetName, u"");
+            if (!range) {
+                return FindFailed;
+            }
+            domain_.push_back(MakeRangeData(std::move(range), DispatchRef()));
+            return FindOk;
+        }
+    }
+}
+
+FindStatus CRangeFinder::SplitIntoAreas() {
+    std::vector<RangeDataPtr> split;
+    FindStatus status = FindOk;
+    for (const RangeDataPtr& entry : domain_) {
+        const DispatchRef areas = entry->range.Get(xl::range::kAreas).Object();
+        std::int32_t count = 0;
+        if (!ReadCount(areas, count)) {
+            status = FindFailed;
+            break;
+        }
+        for (std::int32_t j = 1; j <= count && status == FindOk; ++j) {
+            if (DispatchRef area = areas.Get(xl::collection::kItem, {Variant(j)}).Object()) {
+                split.push_back(MakeRangeData(std::move(area), entry->worksheet));
+            } else {
+                status = FindFailed;
+            }
+        }
+        if (status != FindOk) {
+            break;
+        }
+    }
+    domain_ = std::move(split);
+    return status;
+}
+
+FindStatus CRangeFinder::Step(bool forward) {
+    const auto n = static_cast<std::int32_t>(domain_.size());
+    bool enteredArea = false;
+    if (area_ < 0 || area_ >= n) {
+        // Also after an earlier walk ran off either end: start again from that end's start.
+        area_ = forward ? 0 : n - 1;
+        enteredArea = true;
+    } else if (forward) {
+        std::int32_t& inner = params_.byColumns ? row_ : column_;
+        std::int32_t& outer = params_.byColumns ? column_ : row_;
+        const std::int32_t innerCount = params_.byColumns ? rowCount_ : columnCount_;
+        const std::int32_t outerCount = params_.byColumns ? columnCount_ : rowCount_;
+        if (++inner > innerCount) {
+            inner = 1;
+            if (++outer > outerCount) {
+                ++area_;
+                enteredArea = true;
+            }
+        }
+    } else {
+        std::int32_t& inner = params_.byColumns ? row_ : column_;
+        std::int32_t& outer = params_.byColumns ? column_ : row_;
+        const std::int32_t innerCount = params_.byColumns ? rowCount_ : columnCount_;
+        if (--inner < 1) {
+            inner = innerCount;
+            if (--outer < 1) {
+                --area_;
+                enteredArea = true;
+            }
+        }
+    }
+    if (area_ < 0 || area_ >= n) {
+        return FindEnd;
+    }
+    if (enteredArea) {
+        column_ = row_ = forward ? 1 : -1;
+        columnCount_ = rowCount_ = -1;
+    }
+    const DispatchRef& range = domain_[static_cast<std::size_t>(area_)]->range;
+    if (columnCount_ < 0 && !ReadCount(range.Get(xl::range::kColumns).Object(), columnCount_)) {
+        columnCount_ = -1;
+        return FindFailed;
+    }
+    if (rowCount_ < 0 && !ReadCount(range.Get(xl::range::kRows).Object(), rowCount_)) {
+        rowCount_ = -1;
+        return FindFailed;
+    }
+    if (columnCount_ < 1 || rowCount_ < 1) {
+        return FindFailed;
+    }
+    if (column_ < 0) {
+        column_ = columnCount_;
+    }
+    if (row_ < 0) {
+        row_ = rowCount_;
+    }
+    return ReportProgress(enteredArea);
+}
+
+FindStatus CRangeFinder::ReportProgress(bool enteredArea) {
+    if (!progress_) {
+        return FindOk;
+    }
+    const std::int64_t n = static_cast<std::int64_t>(domain_.size());
+    std::int64_t percent = area_ * std::int64_t{100} / n;
+    if (!enteredArea) {
+        // The share of the area's cells visited so far, in the order they are visited.
+        const std::int64_t rows = rowCount_, columns = columnCount_;
+        const std::int64_t visited =
+            params_.byColumns ? (column_ - 1) * rows + row_ : (row_ - 1) * columns + column_;
+        percent += visited * 100 / (rows * columns * n);
+    }
+    if (percent == lastPercent) {
+        return FindOk;
+    }
+    lastPercent = static_cast<int>(percent);
+    progress_->PostProgress(lastPercent);
+    return progress_->IsCancelled() ? FindCancelled : FindOk;
+}
+
+FindStatus CRangeFinder::FindNext(bool forward, RangeDataPtr& match) {
+    if (domain_.empty()) {
+        return FindFailed;
+    }
+    const int id = params_.criterion.id;
+    const auto n = static_cast<std::int32_t>(domain_.size());
+    if (IsRowOrColumnCriterion(id)) {
+        // Each entry is a matching row or column already.
+        if (area_ < 0 || area_ >= n) {
+            area_ = forward ? 0 : n - 1;
+        } else {
+            area_ += forward ? 1 : -1;
+        }
+        if (area_ < 0 || area_ >= n) {
+            return FindEnd;
+        }
+        match = domain_[static_cast<std::size_t>(area_)];
+        return FindFound;
+    }
+    const bool whole = IsWholeCandidate(id);
+    for (;;) {
+        if (const FindStatus stepped = Step(forward); stepped != FindOk) {
+            return stepped;
+        }
+        const CRangeData& entry = *domain_[static_cast<std::size_t>(area_)];
+        DispatchRef cell =
+            entry.range.Get(xl::range::kItem, {Variant(row_), Variant(column_)}).Object();
+        if (!cell) {
+            return FindFailed;
+        }
+        if (whole || CellAccepted(params_, cell)) {
+            match = MakeRangeData(std::move(cell), entry.worksheet);
+            return FindFound;
+        }
+    }
+}
+
+FindStatus CRangeFinder::ReplaceMatch(const RangeDataPtr& match) {
+    if (!match || !match->range) {
+        return FindPatternError;
+    }
+    if (!replaced_.insert(match).second) {
+        return FindOk;
+    }
+    const CompiledPattern pattern = CompileSearchPattern(params_);
+    if (HasPatternError(pattern)) {
+        return FindPatternError;
+    }
+    const int id = params_.criterion.id;
+    if (UsesPattern(id)) {
+        // A negative criterion found a cell without the text: there is nothing in it to replace,
+        // and it keeps its content. An empty text cannot have matched: it was not readable.
+        if (!pattern || IsNegativeTextCriterion(id)) {
+            return FindOk;
+        }
+        std::u16string text;
+        if (!ReadCellText(match->range, params_.lookIn, text) || text.empty()) {
+            return FindFailed;
+        }
+        std::u16string replaced;
+        if (ReplaceMatches(params_, text, replaced) == 0) {
+            return FindOk;  // changed since it was found
+        }
+        return WriteCell(match->range, replaced);
+    }
+    // Criteria without a pattern give the found cell the replacement as its text.
+    return WriteCell(match->range, params_.Replacement());
+}
+
+FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string& text) const {
+    switch (params_.lookIn) {
+        case LookInFormula:
+            return cell.Put(xl::range::kFormula, Variant(text)).ok() ? FindOk : FindFailed;
+        case LookInComments: {
+            const DispatchRef comment = cell.Get(xl::range::kComment).Object();
+            if (!comment) {
+                return FindFailed;
+            }
+            return comment.Call(xl::comment::kText, {Variant(text)}).ok() ? FindOk : FindFailed;
+        }
+        case LookInText:
+        case LookInValue:
+        default:
+            return cell.Put(xl::range::kValue, Variant(text)).ok() ? FindOk : FindFailed;
+    }
+}
+
+FindStatus CRangeFinder::ReplaceAll() {
+    area_ = column_ = row_ = -1;
+    for (;;) {
+        RangeDataPtr match;
+        const FindStatus status = FindNext(true, match);
+        if (status != FindFound) {
+            return status == FindEnd ? FindOk : status;
+        }
+        // A cell that cannot be written does not stop the others.
+        ReplaceMatch(match);
+    }
+}
+
+bool CRangeFinder::CollectMatches(std::vector<RangeDataPtr>& matches) {
+    matches.clear();
+    if (Prepare(false) != FindOk) {
+        return true;
+    }
+    if (IsWholeCandidate(params_.criterion.id)) {
+        matches = domain_;
+        return matches.empty();
+    }
+    RangeDataPtr match;
+    while (FindNext(true, match) == FindFound) {
+        matches.push_back(match);
+    }
+    return matches.empty();
+}
+
+}  // namespace gridmate

@@ -1,0 +1,84 @@
+// CRangeFinder: the search engine of Find and Replace and of the Selection Helper. It turns a
+// search into a list of ranges to visit (the domain), walks their cells one at a time in either
+// direction, tests each with the criterion, replaces in what it found, and collects all matches.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gridmate/core/progress_sink.h"
+#include "gridmate/search/range_data.h"
+#include "gridmate/search/search_params.h"
+
+namespace gridmate {
+
+enum FindStatus : int {
+    FindOk = 0,
+    FindFailed = 1,
+    FindCancelled = 2,
+    FindEnd = 4,
+    FindFound = 8,
+    FindPatternError = 32,
+};
+
+class CRangeFinder {
+  public:
+    CRangeFinder() = default;
+    explicit CRangeFinder(CSearchParams params) : params_(std::move(params)) {}
+    CRangeFinder(const CRangeFinder&) = delete;
+    CRangeFinder& operator=(const CRangeFinder&) = delete;
+
+    const CSearchParams& Params() const { return params_; }
+    // New parameters take effect at the next Prepare.
+    void SetParams(CSearchParams params) { params_ = std::move(params); }
+    // Changing only the replacement keeps the search where it is.
+    void SetReplacement(std::u16string text) { params_.SetReplacement(std::move(text)); }
+
+    // Not owned; null for none. The finder posts percentages to it and stops when it is cancelled.
+    void AttachProgress(ProgressSink* progress) { progress_ = progress; }
+
+    // The cursor back to its start, the domain and the replaced matches forgotten.
+    void Reset();
+    // Builds the domain from the parameters: FindOk, FindFailed or FindPatternError (LastError
+    // then holds the message). splitAlways makes one entry per area also for criteria whose
+    // candidate ranges are the matches themselves.
+    FindStatus Prepare(bool splitAlways);
+    // The next matching cell (or row or column) in the direction: FindFound with match set, or
+    // FindEnd, FindCancelled, FindFailed.
+    FindStatus FindNext(bool forward, RangeDataPtr& match);
+    // Replaces in one match (once only per match object): FindOk, FindFailed or FindPatternError.
+    FindStatus ReplaceMatch(const RangeDataPtr& match);
+    // Replaces every match from the start of the domain; each cell is visited once. FindOk when
+    // the walk reached the end, else why it stopped.
+    FindStatus ReplaceAll();
+    // Prepares and lists every match; true when the list is empty.
+    bool CollectMatches(std::vector<RangeDataPtr>& matches);
+
+    const std::u16string& LastError() const { return lastError_; }
+    const std::vector<RangeDataPtr>& Domain() const { return domain_; }
+
+  private:
+    FindStatus BuildDomain();
+    FindStatus SplitIntoAreas();
+    FindStatus Step(bool forward);
+    FindStatus ReportProgress(bool enteredArea);
+    FindStatus WriteCell(const DispatchRef& cell, const std::u16string& text) const;
+
+    CSearchParams params_;
+    ProgressSink* progress_ = nullptr;
+    std::vector<RangeDataPtr> domain_;
+    std::int32_t area_ = -1;
+    std::int32_t column_ = -1;
+    std::int32_t row_ = -1;
+    std::int32_t columnCount_ = -1;
+    std::int32_t rowCount_ = -1;
+    std::u16string lastError_;
+    std::set<RangeDataPtr> replaced_;  // by identity; held so that no address is reused
+};
+
+// The last percentage any finder posted (shared by all finders, never reset).
+int LastProgressPercent();
+
+}  // namespace gridmate

@@ -1,0 +1,347 @@
+#include "gridmate/search/range_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gridmate/search/finder_fixture.h"
+#include "gridmate/search/pattern.h"
+
+namespace gridmate {
+namespace {
+
+namespace xl = excel;
+using xlsim::ObjectKind;
+
+class RangeFinderTest : public FinderFixture {};
+
+TEST_F(RangeFinderTest, CursorOverTwoAreasInBothDirectionsAndOrders) {
+    sheet1.SetValue(u"A1:B2,D4:E5", Variant(u"x"));
+    struct Case {
+        bool byColumns;
+        bool forward;
+        const char16_t* visits;
+    };
+    const Case cases[] = {
+        {false, true, u"A1 B1 A2 B2 D4 E4 D5 E5"},
+        // Backward from the start begins at the bottom-right cell of the last area.
+        {false, false, u"E5 D5 E4 D4 B2 A2 B1 A1"},
+        {true, true, u"A1 A2 B1 B2 D4 D5 E4 E5"},
+        {true, false, u"E5 E4 D5 D4 B2 B1 A2 A1"},
+    };
+    for (const Case& c : cases) {
+        CSearchParams params = Search(IDS_CRIT_CONTAINS, u"x", u"A1:B2,D4:E5");
+        params.byColumns = c.byColumns;
+        CRangeFinder finder(params);
+        ASSERT_EQ(finder.Prepare(true), FindOk);
+        FindStatus last = FindOk;
+        EXPECT_EQ(Walk(finder, c.forward, &last), c.visits) << c.byColumns << c.forward;
+        EXPECT_EQ(last, FindEnd);
+    }
+}
+
+TEST_F(RangeFinderTest, ChangingDirectionContinuesFromTheCurrentCell) {
+    sheet1.SetValue(u"A1:A4", Variant(u"x"));
+    CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A4"));
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    std::u16string seen;
+    for (bool forward : {true, true, true, false, false}) {
+        ASSERT_EQ(finder.FindNext(forward, match), FindFound);
+        seen += Address(match->range) + u" ";
+    }
+    EXPECT_EQ(seen, u"A1 A2 A3 A2 A1 ");
+    EXPECT_EQ(finder.FindNext(false, match), FindEnd);
+}
+
+TEST_F(RangeFinderTest, FindSkipsCellsTheTestRejectsAndKeepsTheWorksheet) {
+    sheet1.SetValue(u"A1", Variant(u"apple")).SetValue(u"B1", Variant(u"pear"));
+    sheet1.SetValue(u"A3", Variant(u"grape")).SetFormula(u"C3", u"=\"ape\"", Variant(u"ape"));
+    book.SetActiveSheet(sheet1);
+    CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"ap"));
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    ASSERT_EQ(finder.FindNext(true, match), FindFound);
+    EXPECT_EQ(SheetName(match), u"Sheet1");
+    EXPECT_EQ(Walk(finder, true), u"A3 C3");
+}
+
+TEST_F(RangeFinderTest, WorkbookScopeSkipsAChartSheet) {
+    xlsim::Workbook& charts = excel.AddWorkbook(u"Charts.xlsx");
+    charts.AddChartSheet(u"Chart1");
+    charts.AddSheet(u"Data").SetValue(u"B2", Variant(u"x"));
+    charts.AddSheet(u"More").SetValue(u"C3", Variant(u"x"));
+    excel.SetActiveWorkbook(charts);
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"x");
+    params.within = WithinWorkbook;
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    std::vector<std::u16string> where;
+    RangeDataPtr match;
+    while (finder.FindNext(true, match) == FindFound) {
+        where.push_back(SheetName(match) + u"!" + Address(match->range));
+    }
+    EXPECT_EQ(where, (std::vector<std::u16string>{u"Data!B2", u"More!C3"}));
+}
+
+TEST_F(RangeFinderTest, PrepareFailures) {
+    CSearchParams noAddress = Search(IDS_CRIT_CONTAINS, u"x");
+    noAddress.within = WithinSelection;
+    CRangeFinder finder(noAddress);
+    EXPECT_EQ(finder.Prepare(true), FindFailed);
+    RangeDataPtr match;
+    EXPECT_EQ(finder.FindNext(true, match), FindFailed);
+
+    finder.SetParams(Search(IDS_CRIT_CONTAINS, u"x", u"NoSuchSheet!A1"));
+    EXPECT_EQ(finder.Prepare(true), FindFailed);
+
+    SelectionEngine().SetExcelApplication(DispatchRef());
+    finder.SetParams(Search(IDS_CRIT_CONTAINS, u"x"));
+    EXPECT_EQ(finder.Prepare(true), FindFailed);
+}
+
+TEST_F(RangeFinderTest, BadPatternsReportTheirMessage) {
+    sheet1.SetValue(u"A1", Variant(u"a("));
+    struct Case {
+        const char16_t* text;
+        bool regex;
+    };
+    for (const Case& c : {Case{u"a(", true}, Case{u"[abc", false}, Case{u"x{2,1}", true}}) {
+        CSearchParams params = Search(IDS_CRIT_CONTAINS, c.text);
+        params.useRegex = c.regex;
+        CRangeFinder finder(params);
+        EXPECT_EQ(finder.Prepare(true), FindPatternError);
+        CSearchParams same = params;
+        same.pattern.reset();
+        EXPECT_EQ(finder.LastError(), PatternErrorText(CompileSearchPattern(same)));
+        EXPECT_FALSE(finder.LastError().empty());
+        RangeDataPtr match;
+        EXPECT_EQ(finder.FindNext(true, match), FindFailed);
+        EXPECT_EQ(finder.ReplaceMatch(MakeRangeData(excel.RangeObject(sheet1, u"A1"), {})),
+                  FindPatternError);
+    }
+    // A good search after a bad one forgets the message.
+    CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"a(", u"A1"));
+    finder.SetParams(Search(IDS_CRIT_CONTAINS, u"a", u"A1"));
+    EXPECT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.LastError(), u"");
+}
+
+TEST_F(RangeFinderTest, ReplaceAllReplacesEachMatchOnce) {
+    sheet1.SetValue(u"A1", Variant(u"a")).SetValue(u"A2", Variant(u"aa"));
+    sheet1.SetValue(u"A3", Variant(u"x"));
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"a", u"A1:A3");
+    // The replacement holds the text searched for: replaced texts are not searched again.
+    params.SetReplacement(u"ba");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"ba"));
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"baba"));
+    EXPECT_EQ(sheet1.ValueAt(u"A3"), Variant(u"x"));
+}
+
+TEST_F(RangeFinderTest, ReplaceAllContainsAWithB) {
+    sheet1.SetValue(u"A1", Variant(u"a")).SetValue(u"B1", Variant(u"aa"));
+    sheet1.SetValue(u"C1", Variant(u"x"));
+    book.SetActiveSheet(sheet1);
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"a");
+    params.SetReplacement(u"b");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"b"));
+    EXPECT_EQ(sheet1.ValueAt(u"B1"), Variant(u"bb"));
+    EXPECT_EQ(sheet1.ValueAt(u"C1"), Variant(u"x"));
+}
+
+TEST_F(RangeFinderTest, ReplaceOnEmptyCellsFillsEveryEmptyCandidate) {
+    sheet1.SetValue(u"A1", Variant(u"a")).SetValue(u"C2", Variant(u"c"));
+    book.SetActiveSheet(sheet1);
+    CSearchParams params = Search(IDS_CRIT_EMPTY_CELLS);
+    params.SetReplacement(u"-");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    for (const char16_t* empty : {u"B1", u"C1", u"A2", u"B2"}) {
+        EXPECT_EQ(sheet1.ValueAt(empty), Variant(u"-")) << U16ToAscii(empty);
+    }
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"a"));
+    EXPECT_EQ(sheet1.ValueAt(u"C2"), Variant(u"c"));
+    EXPECT_EQ(sheet1.ValueAt(u"D1"), Variant());  // outside the used range
+}
+
+TEST_F(RangeFinderTest, PressingReplaceTwiceOnOneMatchReplacesOnce) {
+    sheet1.SetValue(u"A1", Variant(u"a"));
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"a", u"A1:A2");
+    params.SetReplacement(u"aa");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    ASSERT_EQ(finder.FindNext(true, match), FindFound);
+    EXPECT_EQ(finder.ReplaceMatch(match), FindOk);
+    EXPECT_EQ(finder.ReplaceMatch(match), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"aa"));
+    // Another match object for the same cell is another replacement; a new Prepare forgets.
+    EXPECT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceMatch(match), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"aaaa"));
+    EXPECT_EQ(finder.ReplaceMatch(nullptr), FindPatternError);
+}
+
+TEST_F(RangeFinderTest, NegativeCriteriaLeaveTheFoundCellAsItIs) {
+    sheet1.SetValue(u"A1", Variant(u"keep")).SetValue(u"A2", Variant(u"x"));
+    for (int id : {IDS_CRIT_NOT_CONTAIN, IDS_CRIT_NOT_BEGIN_WITH, IDS_CRIT_NOT_END_WITH,
+                   IDS_CRIT_NOT_EQUAL_TO}) {
+        CSearchParams params = Search(id, u"x", u"A1:A2");
+        params.SetReplacement(u"new");
+        CRangeFinder finder(params);
+        ASSERT_EQ(finder.Prepare(true), FindOk);
+        EXPECT_EQ(Walk(finder, true), u"A1");
+        EXPECT_EQ(finder.ReplaceAll(), FindOk);
+        EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"keep")) << id;
+    }
+}
+
+TEST_F(RangeFinderTest, ReplaceWritesWhatLookInRead) {
+    sheet1.SetFormula(u"A1", u"=Sheet2!B1", Variant(1.0));
+    sheet1.SetValue(u"A2", Variant(u"Sheet2 label"));
+    sheet1.SetComment(u"A3", u"see Sheet2").SetValue(u"B3", Variant(u"end"));
+    CSearchParams formula = Search(IDS_CRIT_CONTAINS, u"Sheet2", u"A1:A3", LookInFormula);
+    formula.SetReplacement(u"Data");
+    CRangeFinder finder(formula);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.FormulaAt(u"A1"), u"=Data!B1");
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"Sheet2 label"));  // not a formula cell
+
+    CSearchParams comments = Search(IDS_CRIT_CONTAINS, u"Sheet2", u"A1:A3", LookInComments);
+    comments.SetReplacement(u"Data");
+    finder.SetParams(comments);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.CellAt(3, 1)->comment->text, u"see Data");
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"Sheet2 label"));
+
+    // A criterion without a pattern under Look in Comments needs a comment to write to.
+    CSearchParams blank = Search(IDS_CRIT_EMPTY_CELLS, u"", u"B1:B2", LookInComments);
+    blank.SetReplacement(u"note");
+    finder.SetParams(blank);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    ASSERT_EQ(finder.FindNext(true, match), FindFound);
+    EXPECT_EQ(finder.ReplaceMatch(match), FindFailed);
+}
+
+TEST_F(RangeFinderTest, RegularExpressionReplacementUsesGroups) {
+    sheet1.SetValue(u"A1", Variant(u"2024-05-01"));
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"(\\d+)-(\\d+)-(\\d+)", u"A1");
+    params.useRegex = true;
+    params.SetReplacement(u"\\3.\\2.\\1");
+    params.lookIn = LookInValue;
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"01.05.2024"));
+}
+
+class RecordingProgress : public ProgressSink {
+  public:
+    void PostProgress(int percent) override {
+        posts.push_back(percent);
+        cancelled = cancelAfter > 0 && static_cast<int>(posts.size()) >= cancelAfter;
+    }
+    void PostProgressText(int percent, const std::u16string&) override { PostProgress(percent); }
+    bool IsCancelled() const override { return cancelled; }
+
+    std::vector<int> posts;
+    int cancelAfter = 0;
+    bool cancelled = false;
+};
+
+// The last percentage is shared by every finder; a first walk leaves it at 100 so that the
+// walk under test starts from a known value.
+std::vector<int> PostsOfSecondWalk(const CSearchParams& params, int cancelAfter, FindStatus& last,
+                                   std::u16string& found) {
+    std::vector<int> posts;
+    for (int walk = 0; walk < 2; ++walk) {
+        RecordingProgress progress;
+        progress.cancelAfter = walk == 1 ? cancelAfter : 0;
+        CRangeFinder finder(params);
+        finder.AttachProgress(&progress);
+        EXPECT_EQ(finder.Prepare(true), FindOk);
+        found.clear();
+        RangeDataPtr match;
+        while ((last = finder.FindNext(true, match)) == FindFound) {
+            found += FinderFixture::Address(match->range) + u" ";
+        }
+        posts = progress.posts;
+    }
+    return posts;
+}
+
+TEST_F(RangeFinderTest, ProgressIsPostedWhenThePercentageChanges) {
+    sheet1.SetValue(u"A1:B100", Variant(u"x"));
+    FindStatus last = FindOk;
+    std::u16string found;
+    const std::vector<int> posts =
+        PostsOfSecondWalk(Search(IDS_CRIT_CONTAINS, u"x", u"A1:B100"), 0, last, found);
+    EXPECT_EQ(last, FindEnd);
+    // Two cells per percent: each value once, from 0 on entering the area up to 100, no further.
+    ASSERT_EQ(posts.size(), 101u);
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        EXPECT_EQ(posts[i], static_cast<int>(i));
+    }
+    EXPECT_EQ(LastProgressPercent(), 100);
+}
+
+TEST_F(RangeFinderTest, CancelStopsAtTheNextChangeOfThePercentage) {
+    sheet1.SetValue(u"A1:A10", Variant(u"x"));
+    FindStatus last = FindOk;
+    std::u16string found;
+    const std::vector<int> posts =
+        PostsOfSecondWalk(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A10"), 3, last, found);
+    EXPECT_EQ(last, FindCancelled);
+    // Each cell is its own 10 percent; the third post (on reaching A3) cancels.
+    EXPECT_EQ(posts, (std::vector<int>{0, 20, 30}));
+    EXPECT_EQ(found, u"A1 A2 ");
+}
+
+TEST_F(RangeFinderTest, ProgressOverSeveralAreasStaysWithinTheirShares) {
+    sheet1.SetValue(u"A1:A4,C1:C4", Variant(u"x"));
+    FindStatus last = FindOk;
+    std::u16string found;
+    const std::vector<int> posts =
+        PostsOfSecondWalk(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A4,C1:C4"), 0, last, found);
+    EXPECT_EQ(posts, (std::vector<int>{0, 25, 37, 50, 75, 87, 100}));
+}
+
+TEST_F(RangeFinderTest, CallsPerVisitedCell) {
+    // Every third cell holds a match; the others are visited and rejected.
+    for (std::int32_t r = 1; r <= 30; ++r) {
+        for (std::int32_t c = 1; c <= 10; ++c) {
+            sheet1.SetCellValue(r, c, Variant(c % 3 == 0 ? u"needle" : u"hay"));
+        }
+    }
+    struct Case {
+        LookIn lookIn;
+        std::int64_t perCell;
+    };
+    for (const Case& c : {Case{LookInText, 2}, Case{LookInValue, 4}}) {
+        CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"needle", u"A1:J30", c.lookIn));
+        ASSERT_EQ(finder.Prepare(true), FindOk);
+        excel.ResetCalls();
+        RangeDataPtr match;
+        int found = 0;
+        while (finder.FindNext(true, match) == FindFound) {
+            ++found;
+        }
+        EXPECT_EQ(found, 90);
+        // Item and the text read per cell; the area's counts once.
+        EXPECT_EQ(excel.TotalCalls(), 300 * c.perCell + 4) << excel.CallReport();
+    }
+}
+
+}  // namespace
+}  // namespace gridmate
