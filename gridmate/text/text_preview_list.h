@@ -1,0 +1,22 @@
+// TextPreviewList: what the text engine sees of the Text dialog's preview list (columns Address,
+// Old, New). The dialog's list control implements it; tests use a recording fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gridmate {
+
+class TextPreviewList {
+  public:
+    virtual ~TextPreviewList() = default;
+
+    virtual void DeleteAllRows() = 0;
+    // Inserts a row before row index; an index at or past the end appends, as list controls do.
+    virtual void InsertRow(std::int32_t index, const std::u16string& address,
+                           std::intptr_t itemData, const std::u16string& oldText,
+                           const std::u16string& newText) = 0;
+    virtual std::int32_t RowCount() const = 0;
+};
+
+}  // namespace gridmate

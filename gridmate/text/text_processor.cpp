@@ -1,0 +1,204 @@
+#include "gridmate/text/text_processor.h"
+
+#include <exception>
+#include <string>
+
+#include <re2/re2.h>
+
+#include "gridmate/search/pattern.h"
+#include "gridmate/search/selection_engine.h"
+#include "gridmate/text/text_operations.h"
+#include "gridmate/worksheet/worksheet_access.h"
+
+namespace gridmate {
+namespace {
+
+std::u16string CountText(std::int32_t done, std::int32_t count) {
+    const std::string text = std::to_string(done) + "/" + std::to_string(count);
+    return std::u16string(text.begin(), text.end());
+}
+
+// What the run knows of one target cell before it changes anything.
+struct TargetCell {
+    DispatchRef range;
+    std::u16string text;
+    std::u16string address;
+    std::u16string formula;
+    bool readable = true;  // false when a call reading it failed
+};
+
+bool ReadText(const WorksheetAccess& access, TreatCellsAs treatAs, const DispatchRef& cell,
+              std::u16string& text) {
+    switch (treatAs) {
+        case TreatCellsAs::Value:
+            return access.TryValueText(cell, text);
+        case TreatCellsAs::Formula:
+            return access.TryFormulaText(cell, text);
+        case TreatCellsAs::DisplayedText:
+        default:
+            return access.TryDisplayedText(cell, text);
+    }
+}
+
+}  // namespace
+
+void CTextProcessor::SetExtractParams(PatternRule rule) {
+    extract_ = std::move(rule);
+    extract_.compiled = false;
+    extract_.pattern.reset();
+}
+
+void CTextProcessor::SetReplaceParams(std::vector<PatternRule> rules) {
+    replace_ = std::move(rules);
+    for (PatternRule& rule : replace_) {
+        rule.compiled = false;
+        rule.pattern.reset();
+    }
+}
+
+bool CTextProcessor::CompileFirstPattern() {
+    PatternRule* rule = nullptr;
+    if (operation_ == TextOperation::Extract) {
+        rule = &extract_;
+    } else if (operation_ == TextOperation::Replace && !replace_.empty()) {
+        rule = &replace_.front();
+    }
+    if (rule == nullptr) {
+        return true;
+    }
+    try {
+        CompileRule(*rule, operation_ == TextOperation::Replace);
+        lastError_ = PatternErrorText(rule->pattern);
+    } catch (const std::exception&) {
+        // Out of memory while compiling: the rule counts as not compiled, the run does nothing.
+        rule->compiled = false;
+        rule->pattern.reset();
+        return false;
+    }
+    return lastError_.empty();
+}
+
+std::optional<std::u16string> CTextProcessor::TransformText(std::u16string_view text) {
+    try {
+        return TransformUnguarded(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::u16string CTextProcessor::TransformUnguarded(std::u16string_view text) {
+    switch (operation_) {
+        case TextOperation::AddText:
+            return AddText(text, addText_);
+        case TextOperation::Extract:
+            CompileRule(extract_, false);
+            if (!extract_.pattern || HasPatternError(extract_.pattern)) {
+                return {};
+            }
+            return ExtractMatches(text, *extract_.pattern);
+        case TextOperation::Delete:
+            return DeleteCharacters(text, delete_);
+        case TextOperation::ChangeCase:
+            return ChangeCase(text, changeCase_);
+        case TextOperation::ReverseText:
+            return ReverseText(text, reverse_);
+        case TextOperation::Replace:
+            return ReplaceByRules(text, replace_);
+        case TextOperation::SortValues:
+            return SortValues(text, sort_);
+        case TextOperation::None:
+        default:
+            return {};
+    }
+}
+
+void CTextProcessor::RunText(bool preview, bool write) {
+    try {
+        RunUnguarded(preview, write);
+    } catch (const std::exception&) {
+        // Out of memory: the cells written so far keep their new texts, the others their old.
+    }
+}
+
+void CTextProcessor::RunUnguarded(bool preview, bool write) {
+    if (operation_ == TextOperation::None) {
+        return;
+    }
+    lastError_.clear();
+    if (!CompileFirstPattern()) {
+        return;
+    }
+    if (preview) {
+        if (previewList_ == nullptr) {
+            return;
+        }
+        previewList_->DeleteAllRows();
+    }
+
+    std::vector<DispatchRef> ranges;
+    SelectionEngine().CellsOfTarget(rangeAddress_, sheetName_, u"", kMaxCells, !skipEmpty_, true,
+                                    !skipHasFormula_, ranges);
+    std::vector<TargetCell> cells(ranges.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        cells[i].range = std::move(ranges[i]);
+    }
+    if (cells.empty()) {
+        return;
+    }
+
+    // Texts, then addresses, then (to skip formula cells) formulas. A cell with a failed read is
+    // never written: its empty text would clear what the cell holds.
+    const WorksheetAccess& access = WorksheetAccess::Instance();
+    for (TargetCell& cell : cells) {
+        cell.readable = ReadText(access, treatAs_, cell.range, cell.text);
+    }
+    for (TargetCell& cell : cells) {
+        cell.address = access.AddressText(cell.range);
+        cell.readable = cell.readable && !cell.address.empty();
+    }
+    const bool readFormulas = skipHasFormula_ && treatAs_ != TreatCellsAs::Formula;
+    if (readFormulas) {
+        for (TargetCell& cell : cells) {
+            cell.readable = access.TryFormulaText(cell.range, cell.formula) && cell.readable;
+        }
+    }
+
+    const auto count = static_cast<std::int32_t>(cells.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (progress_ != nullptr) {
+            const std::int32_t percent = i * 100 / count;
+            if (percent != 0) {
+                if (progress_->IsCancelled()) {
+                    return;
+                }
+                progress_->PostProgressText(percent, CountText(i, count));
+            }
+        }
+        const TargetCell& cell = cells[static_cast<std::size_t>(i)];
+        // A failed read ends the run at this cell, as a failed write does.
+        if (!cell.readable) {
+            break;
+        }
+        const bool processed = (!skipEmpty_ || !cell.text.empty()) && cell.formula.empty();
+        if (!processed) {
+            continue;
+        }
+        const std::optional<std::u16string> newText = TransformText(cell.text);
+        if (!newText) {
+            break;
+        }
+        if (preview) {
+            previewList_->InsertRow(i, cell.address, i, cell.text, *newText);
+        }
+        // WriteCellText puts the whole text in one call: the cell gets all of it or keeps its
+        // old content.
+        if (write && !access.WriteCellText(cell.address, sheetName_, *newText)) {
+            break;
+        }
+    }
+    if (progress_ != nullptr) {
+        progress_->PostProgressText(100, CountText(count, count));
+    }
+}
+
+}  // namespace gridmate

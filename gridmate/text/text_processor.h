@@ -1,0 +1,85 @@
+// CTextProcessor: the engine of the Text command. It rewrites the texts of the cells of a target
+// range with one of seven operations, either into a preview list or back into the cells.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gridmate/core/progress_sink.h"
+#include "gridmate/text/text_params.h"
+#include "gridmate/text/text_preview_list.h"
+
+namespace gridmate {
+
+class CTextProcessor {
+  public:
+    // The most cells one run handles.
+    static constexpr std::int32_t kMaxCells = 2000;
+
+    CTextProcessor() = default;
+    CTextProcessor(const CTextProcessor&) = delete;
+    CTextProcessor& operator=(const CTextProcessor&) = delete;
+
+    // The target: an address of one or several areas (separated by commas) in the named sheet of
+    // the active workbook, or in the active sheet when no name is set.
+    void SetRangeAddress(std::u16string address) { rangeAddress_ = std::move(address); }
+    void SetSheetName(std::u16string name) { sheetName_ = std::move(name); }
+    void SetOptions(bool skipEmpty, bool skipHasFormula) {
+        skipEmpty_ = skipEmpty;
+        skipHasFormula_ = skipHasFormula;
+    }
+    void SetTreatAs(TreatCellsAs treatAs) { treatAs_ = treatAs; }
+    void SetOperation(TextOperation operation) { operation_ = operation; }
+    // Neither is owned; null for none.
+    void SetPreviewList(TextPreviewList* list) { previewList_ = list; }
+    void SetProgressSink(ProgressSink* sink) { progress_ = sink; }
+
+    void SetAddTextParams(AddTextParams params) { addText_ = std::move(params); }
+    // Setting a rule drops its compiled pattern, so the next run compiles afresh.
+    void SetExtractParams(PatternRule rule);
+    void SetReplaceParams(std::vector<PatternRule> rules);
+    void SetDeleteParams(DeleteParams params) { delete_ = std::move(params); }
+    void SetChangeCaseParams(ChangeCaseParams params) { changeCase_ = std::move(params); }
+    void SetReverseParams(SeparatorChoice params) { reverse_ = std::move(params); }
+    void SetSortParams(SortParams params) { sort_ = std::move(params); }
+
+    // Processes the target cells: fills the preview list (preview) and writes every new text
+    // back into its cell (write). A pattern that fails to compile stops the run before anything
+    // is touched and leaves its message in lastError.
+    void RunText(bool preview, bool write);
+
+    // The new text of one cell under the current operation; empty for operation None. Nothing
+    // when the work failed (out of memory), so that no cell gets a part of a text.
+    std::optional<std::u16string> TransformText(std::u16string_view text);
+
+    // The message of the last pattern that failed to compile; empty otherwise.
+    const std::u16string& lastError() const { return lastError_; }
+
+  private:
+    void RunUnguarded(bool preview, bool write);
+    std::u16string TransformUnguarded(std::u16string_view text);
+    // Compiles the pattern the run starts with; false (with lastError set) when it failed.
+    bool CompileFirstPattern();
+
+    std::u16string rangeAddress_;
+    std::u16string sheetName_;
+    bool skipEmpty_ = true;
+    bool skipHasFormula_ = true;
+    TreatCellsAs treatAs_ = TreatCellsAs::DisplayedText;
+    TextOperation operation_ = TextOperation::None;
+    TextPreviewList* previewList_ = nullptr;
+    PatternRule extract_;
+    std::vector<PatternRule> replace_;
+    DeleteParams delete_;
+    ChangeCaseParams changeCase_;
+    SeparatorChoice reverse_;
+    SortParams sort_;
+    AddTextParams addText_;
+    std::u16string lastError_;
+    ProgressSink* progress_ = nullptr;
+};
+
+}  // namespace gridmate

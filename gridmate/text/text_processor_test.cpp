@@ -1,0 +1,335 @@
+#include "gridmate/text/text_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "gridmate/core/excel_dispids.h"
+#include "gridmate/search/pattern.h"
+#include "gridmate/worksheet/worksheet_access.h"
+#include "xlsim/excel_sim.h"
+
+namespace gridmate {
+namespace {
+
+namespace xl = excel;
+using xlsim::ObjectKind;
+
+struct Row {
+    std::u16string address;
+    std::intptr_t itemData = 0;
+    std::u16string oldText;
+    std::u16string newText;
+    friend bool operator==(const Row&, const Row&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << U16ToAscii(row.address) << " " << row.itemData;
+}
+
+class RecordingList : public TextPreviewList {
+  public:
+    void DeleteAllRows() override { rows.clear(); }
+    void InsertRow(std::int32_t index, const std::u16string& address, std::intptr_t itemData,
+                   const std::u16string& oldText, const std::u16string& newText) override {
+        const auto at = std::min(static_cast<std::size_t>(index), rows.size());
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                    Row{address, itemData, oldText, newText});
+    }
+    std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows.size()); }
+
+    std::vector<Row> rows;
+};
+
+class RecordingSink : public ProgressSink {
+  public:
+    void PostProgress(int percent) override { posts.push_back({percent, u""}); }
+    void PostProgressText(int percent, const std::u16string& text) override {
+        posts.push_back({percent, text});
+        if (onPost) {
+            onPost(percent);
+        }
+    }
+    bool IsCancelled() const override {
+        ++queries;
+        return cancelAtQuery > 0 && queries >= cancelAtQuery;
+    }
+
+    std::vector<std::pair<int, std::u16string>> posts;
+    std::function<void(int)> onPost;
+    int cancelAtQuery = 0;
+    mutable int queries = 0;
+};
+
+class TextProcessorTest : public ::testing::Test {
+  protected:
+    TextProcessorTest()
+        : book(excel.AddWorkbook(u"Book1.xlsx")),
+          sheet1(book.AddSheet(u"Sheet1")),
+          sheet2(book.AddSheet(u"Sheet2")) {
+        WorksheetAccess::Instance().Link(excel.Application());
+        processor.SetPreviewList(&list);
+        processor.SetSheetName(u"Sheet1");
+    }
+    ~TextProcessorTest() override { WorksheetAccess::Instance().Unlink(); }
+
+    void Prefix(std::u16string prefix) {
+        processor.SetOperation(TextOperation::AddText);
+        processor.SetAddTextParams({.prefix = std::move(prefix)});
+    }
+    void Preview() { processor.RunText(true, false); }
+    void Apply() { processor.RunText(false, true); }
+    std::u16string Text(std::u16string_view address, xlsim::Sheet* sheet = nullptr) {
+        const Variant v = (sheet ? *sheet : sheet1).ValueAt(address);
+        return v.IsString() ? v.AsString() : v.IsEmpty() ? u"" : u"<not a text>";
+    }
+
+    xlsim::ExcelSim excel;
+    xlsim::Workbook& book;
+    xlsim::Sheet& sheet1;
+    xlsim::Sheet& sheet2;
+    RecordingList list;
+    CTextProcessor processor;
+};
+
+TEST_F(TextProcessorTest, PreviewListsProcessedCellsInOrderAndWritesNothing) {
+    sheet1.SetValue(u"A1", Variant(u"a1")).SetValue(u"B1", Variant(u"b1"));
+    sheet1.SetValue(u"A2", Variant(u"a2")).SetValue(u"D5", Variant(u"d5"));
+    sheet1.SetFormula(u"B2", u"=A1", Variant(u"a1"));
+    processor.SetRangeAddress(u"A1:B2,D5");
+    Prefix(u"+");
+    list.rows.push_back({u"stale", 9, u"", u""});
+    Preview();
+    // Constant cells only (formula cells are skipped), area by area and row by row.
+    EXPECT_EQ(list.rows, (std::vector<Row>{{u"$A$1", 0, u"a1", u"+a1"},
+                                           {u"$B$1", 1, u"b1", u"+b1"},
+                                           {u"$A$2", 2, u"a2", u"+a2"},
+                                           {u"$D$5", 3, u"d5", u"+d5"}}));
+    EXPECT_EQ(Text(u"A1"), u"a1");
+    EXPECT_EQ(sheet1.FormulaAt(u"B2"), u"=A1");
+}
+
+TEST_F(TextProcessorTest, SkipEmpty) {
+    sheet1.SetValue(u"A1", Variant(u"x")).SetValue(u"A3", Variant(u"z"));
+    processor.SetRangeAddress(u"A1:A3");
+    Prefix(u"-");
+    Preview();
+    EXPECT_EQ(list.RowCount(), 2);
+
+    // Blank cells come after the constants; their rows keep the cell's index as item data.
+    processor.SetOptions(false, true);
+    Preview();
+    ASSERT_EQ(list.RowCount(), 3);
+    EXPECT_EQ(list.rows[2], (Row{u"$A$2", 2, u"", u"-"}));
+    Apply();
+    EXPECT_EQ(Text(u"A2"), u"-");
+
+    // A single empty cell is processed only without skip empty.
+    processor.SetRangeAddress(u"C7");
+    processor.SetOptions(true, true);
+    Preview();
+    EXPECT_EQ(list.RowCount(), 0);
+    processor.SetOptions(false, true);
+    Preview();
+    EXPECT_EQ(list.RowCount(), 1);
+}
+
+TEST_F(TextProcessorTest, SkipHasFormula) {
+    sheet1.SetValue(u"A1", Variant(u"k")).SetFormula(u"A2", u"=A1", Variant(u"k"));
+    Prefix(u"p");
+    // A single formula cell is collected as it is, then left out because it has a formula.
+    processor.SetRangeAddress(u"A2");
+    Preview();
+    EXPECT_EQ(list.RowCount(), 0);
+
+    processor.SetOptions(true, false);
+    processor.SetRangeAddress(u"A1:A2");
+    Preview();
+    // Formula cells first, then constants; by default their displayed text.
+    EXPECT_EQ(list.rows, (std::vector<Row>{{u"$A$2", 0, u"k", u"pk"}, {u"$A$1", 1, u"k", u"pk"}}));
+}
+
+TEST_F(TextProcessorTest, FormulasAreReadAndWrittenAsFormulas) {
+    sheet1.SetFormula(u"C1", u"=A1*2", Variant(4.0)).SetValue(u"C2", Variant(u"1+2"));
+    processor.SetRangeAddress(u"C1:C2");
+    processor.SetOptions(true, false);
+    processor.SetTreatAs(TreatCellsAs::Formula);
+    processor.SetOperation(TextOperation::Replace);
+    PatternRule rule;
+    rule.findPattern = u"A1";
+    rule.replacement = u"B1";
+    processor.SetReplaceParams({rule});
+    Preview();
+    // A constant has no formula text; skip empty leaves it out.
+    EXPECT_EQ(list.rows, (std::vector<Row>{{u"$C$1", 0, u"=A1*2", u"=B1*2"}}));
+    Apply();
+    EXPECT_EQ(sheet1.FormulaAt(u"C1"), u"=B1*2");
+
+    // A new text beginning with "=" becomes the cell's formula.
+    processor.SetTreatAs(TreatCellsAs::Value);
+    processor.SetRangeAddress(u"C2");
+    Prefix(u"=");
+    Apply();
+    EXPECT_EQ(sheet1.FormulaAt(u"C2"), u"=1+2");
+}
+
+TEST_F(TextProcessorTest, AnEmptyNewTextClearsTheCell) {
+    sheet1.SetValue(u"A1", Variant(u"abc")).SetValue(u"A2", Variant(u"a7"));
+    processor.SetRangeAddress(u"A1:A2");
+    processor.SetOperation(TextOperation::Extract);
+    PatternRule rule;
+    rule.findPattern = u"(\\d)";
+    processor.SetExtractParams(rule);
+    Apply();
+    EXPECT_TRUE(sheet1.ValueAt(u"A1").IsEmpty());
+    EXPECT_EQ(sheet1.ValueAt(u"A2").AsDouble(), 7.0);  // written as typed
+}
+
+TEST_F(TextProcessorTest, WildcardExtractCollectsWholeMatches) {
+    sheet1.SetValue(u"A1", Variant(u"id-12 and id-7"));
+    processor.SetRangeAddress(u"A1");
+    processor.SetOperation(TextOperation::Extract);
+    PatternRule rule;
+    rule.findPattern = u"id-?";
+    rule.regex = false;
+    rule.wildcard = true;
+    processor.SetExtractParams(rule);
+    Preview();
+    ASSERT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.rows[0].newText, u"id-1id-7");
+}
+
+TEST_F(TextProcessorTest, AtMostTwoThousandCells) {
+    for (std::int32_t r = 1; r <= 2500; ++r) {
+        sheet1.SetCellValue(r, 1, Variant(u"v"));
+    }
+    processor.SetRangeAddress(u"A1:A2500");
+    Prefix(u"w");
+    Preview();
+    EXPECT_EQ(list.RowCount(), CTextProcessor::kMaxCells);
+    EXPECT_EQ(list.rows.back().address, u"$A$2000");
+    Apply();
+    EXPECT_EQ(Text(u"A2000"), u"wv");
+    EXPECT_EQ(Text(u"A2001"), u"v");
+}
+
+TEST_F(TextProcessorTest, WritesIntoTheNamedSheet) {
+    sheet1.SetValue(u"A1", Variant(u"one"));
+    sheet2.SetValue(u"A1", Variant(u"two"));
+    processor.SetSheetName(u"Sheet2");
+    processor.SetRangeAddress(u"A1");
+    Prefix(u"2:");
+    Apply();
+    EXPECT_EQ(Text(u"A1", &sheet2), u"2:two");
+    EXPECT_EQ(Text(u"A1"), u"one");
+}
+
+TEST_F(TextProcessorTest, ProgressPerCellAboveZeroThenTheEnd) {
+    sheet1.SetValue(u"A1:A4", Variant(u"t"));
+    processor.SetRangeAddress(u"A1:A4");
+    RecordingSink sink;
+    processor.SetProgressSink(&sink);
+    Prefix(u"x");
+    Apply();
+    const std::vector<std::pair<int, std::u16string>> expected = {
+        {25, u"1/4"}, {50, u"2/4"}, {75, u"3/4"}, {100, u"4/4"}};
+    EXPECT_EQ(sink.posts, expected);
+    EXPECT_EQ(sink.queries, 3);
+}
+
+TEST_F(TextProcessorTest, CancelKeepsTheCellsAlreadyWritten) {
+    sheet1.SetValue(u"A1:A4", Variant(u"t"));
+    processor.SetRangeAddress(u"A1:A4");
+    RecordingSink sink;
+    sink.cancelAtQuery = 2;  // asked before the third cell
+    processor.SetProgressSink(&sink);
+    Prefix(u"x");
+    Apply();
+    EXPECT_EQ(Text(u"A1"), u"xt");
+    EXPECT_EQ(Text(u"A2"), u"xt");
+    EXPECT_EQ(Text(u"A3"), u"t");
+    EXPECT_EQ(Text(u"A4"), u"t");
+    // Stopped at once: no final progress.
+    EXPECT_EQ(sink.posts, (std::vector<std::pair<int, std::u16string>>{{25, u"1/4"}}));
+}
+
+TEST_F(TextProcessorTest, AFailedWriteEndsTheRunThere) {
+    sheet1.SetValue(u"A1:A4", Variant(u"t"));
+    processor.SetRangeAddress(u"A1:A4");
+    RecordingSink sink;
+    // Excel starts failing every write while the third cell is handled.
+    sink.onPost = [&](int percent) {
+        if (percent == 50) {
+            excel.FailMember(ObjectKind::Range, xl::range::kValue);
+        }
+    };
+    processor.SetProgressSink(&sink);
+    Prefix(u"x");
+    Apply();
+    excel.ClearFaults();
+    EXPECT_EQ(Text(u"A2"), u"xt");
+    EXPECT_EQ(Text(u"A3"), u"t");
+    EXPECT_EQ(Text(u"A4"), u"t");
+    EXPECT_EQ(sink.posts.back(), (std::pair<int, std::u16string>{100, u"4/4"}));
+}
+
+TEST_F(TextProcessorTest, ACellWhoseTextCannotBeReadIsNeverWritten) {
+    sheet1.SetValue(u"A1:A3", Variant(u"keep"));
+    processor.SetRangeAddress(u"A1:A3");
+    processor.SetOptions(false, true);  // an empty text would be processed
+    Prefix(u"x");
+    excel.FailMember(ObjectKind::Range, xl::range::kText);
+    Apply();
+    Preview();
+    excel.ClearFaults();
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(Text(u"A1"), u"keep");
+    EXPECT_EQ(Text(u"A3"), u"keep");
+}
+
+TEST_F(TextProcessorTest, MalformedFirstRuleStopsTheRunWithItsMessage) {
+    sheet1.SetValue(u"A1", Variant(u"abc"));
+    processor.SetRangeAddress(u"A1");
+    processor.SetOperation(TextOperation::Replace);
+    std::vector<PatternRule> rules(2);
+    rules[0].findPattern = u"a(b";
+    rules[1].findPattern = u"b";
+    rules[1].replacement = u"B";
+    processor.SetReplaceParams(rules);
+    list.rows.push_back({u"$Z$9", 0, u"old", u"new"});
+    Preview();
+    Apply();
+    EXPECT_EQ(processor.lastError(), PatternErrorText(CompilePattern(u"a(b", true)));
+    EXPECT_FALSE(processor.lastError().empty());
+    EXPECT_EQ(list.RowCount(), 1);  // left as it was
+    EXPECT_EQ(Text(u"A1"), u"abc");
+
+    // A malformed later rule is skipped; a good run clears the message.
+    std::swap(rules[0], rules[1]);
+    processor.SetReplaceParams(rules);
+    Apply();
+    EXPECT_EQ(processor.lastError(), u"");
+    EXPECT_EQ(Text(u"A1"), u"aBc");
+
+    processor.SetOperation(TextOperation::Extract);
+    PatternRule extract;
+    extract.findPattern = u"[";
+    processor.SetExtractParams(extract);
+    Apply();
+    EXPECT_FALSE(processor.lastError().empty());
+    EXPECT_EQ(Text(u"A1"), u"aBc");
+}
+
+TEST_F(TextProcessorTest, NoOperationDoesNothing) {
+    sheet1.SetValue(u"A1", Variant(u"abc"));
+    processor.SetRangeAddress(u"A1");
+    list.rows.push_back({u"$Z$9", 0, u"old", u"new"});
+    excel.ResetCalls();
+    Preview();
+    EXPECT_EQ(excel.TotalCalls(), 0);
+    EXPECT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(processor.TransformText(u"abc"), u"");
+}
+
+}  // namespace
+}  // namespace gridmate
