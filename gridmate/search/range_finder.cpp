@@ -24,11 +24,6 @@ bool ReadCount(const DispatchRef& object, std::int32_t& count) {
     return r.ok() && r.value.ToInt(count) && count >= 0;
 }
 
-bool IsNegativeTextCriterion(int id) {
-    return id == IDS_CRIT_NOT_BEGIN_WITH || id == IDS_CRIT_NOT_END_WITH ||
-           id == IDS_CRIT_NOT_CONTAIN || id == IDS_CRIT_NOT_EQUAL_TO;
-}
-
 }  // namespace
 
 int LastProgressPercent() {

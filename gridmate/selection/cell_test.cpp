@@ -26,11 +26,6 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
 }
 
-bool IsNegativeTextCriterion(int id) {
-    return id == IDS_CRIT_NOT_BEGIN_WITH || id == IDS_CRIT_NOT_END_WITH ||
-           id == IDS_CRIT_NOT_CONTAIN || id == IDS_CRIT_NOT_EQUAL_TO;
-}
-
 // The numeric criteria read what the cell shows, which is only fetched under Look in Text; under
 // another Look in they read an empty text.
 bool ReadShownText(const CSearchParams& params, const DispatchRef& cell, std::u16string& text) {

@@ -52,6 +52,12 @@ constexpr bool UsesPattern(int id) {
     }
 }
 
+// Pattern criteria that accept the cells without a match.
+constexpr bool IsNegativeTextCriterion(int id) {
+    return id == IDS_CRIT_NOT_BEGIN_WITH || id == IDS_CRIT_NOT_END_WITH ||
+           id == IDS_CRIT_NOT_CONTAIN || id == IDS_CRIT_NOT_EQUAL_TO;
+}
+
 // Criteria whose matches are whole rows or columns rather than cells.
 constexpr bool IsRowOrColumnCriterion(int id) {
     switch (id) {
