@@ -49,6 +49,37 @@ add_dependencies(gm_idl gm_idl_files)
 target_include_directories(gm_idl SYSTEM PUBLIC "${CMAKE_BINARY_DIR}/generated")
 target_link_libraries(gm_idl PUBLIC ole32 oleaut32 uuid)
 
+# The ribbon's icons: each icons/<id>.svg is drawn at 16, 32 and 48 pixels and packed into
+# <id>.ico, embedded as ICON resource <id>. icons.rc lists them for gridmate.rc.
+find_program(GM_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(GM_ICOTOOL icotool REQUIRED)
+file(GLOB gm_icon_sources CONFIGURE_DEPENDS "${gm_res_src}/icons/*.svg")
+set(gm_icon_files)
+set(gm_icons_rc "// Generated from the SVG files in gridmate/resources/icons.\n")
+foreach(svg IN LISTS gm_icon_sources)
+  get_filename_component(id "${svg}" NAME_WE)
+  set(ico "${gm_res_out}/icons/${id}.ico")
+  set(pngs)
+  set(draw)
+  foreach(size 16 32 48)
+    set(png "${gm_res_out}/icons/${id}-${size}.png")
+    list(APPEND pngs "${png}")
+    list(APPEND draw COMMAND ${GM_RSVG_CONVERT} -w ${size} -h ${size} -o "${png}" "${svg}")
+  endforeach()
+  add_custom_command(
+    OUTPUT "${ico}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${gm_res_out}/icons"
+    ${draw}
+    COMMAND ${GM_ICOTOOL} -c -o "${ico}" ${pngs}
+    DEPENDS "${svg}"
+    COMMENT "Drawing icon ${id}"
+    VERBATIM)
+  list(APPEND gm_icon_files "${ico}")
+  string(APPEND gm_icons_rc "${id} ICON \"icons/${id}.ico\"\n")
+endforeach()
+file(CONFIGURE OUTPUT "${gm_res_out}/icons.rc" CONTENT "${gm_icons_rc}")
+
 set(GM_GRIDMATE_RC "${gm_res_src}/gridmate.rc")
-set(GM_GRIDMATE_RC_DEPS "${gm_res_out}/gridmate.tlb" "${gm_res_out}/customui.utf16.xml")
+set(GM_GRIDMATE_RC_DEPS "${gm_res_out}/gridmate.tlb" "${gm_res_out}/customui.utf16.xml"
+                        "${gm_res_out}/icons.rc" ${gm_icon_files})
 set(GM_GRIDMATE_RC_INCLUDE "${gm_res_out}")
