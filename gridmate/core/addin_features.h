@@ -48,6 +48,12 @@ class IAddinFeatures {
     virtual void GoToBookmark(CWindowItem&, bool /*next*/) {}
     virtual void BookmarksSelectionChanged(CWindowItem&, const std::u16string& /*sheetName*/,
                                            const std::u16string& /*address*/) {}
+    // A cell of the sheet was edited (SheetChange).
+    virtual void BookmarksSheetChanged(CWindowItem&, const std::u16string& /*sheetName*/,
+                                       const std::u16string& /*address*/) {}
+    // A sheet was renamed on its tab: bookmarks, cell mask and completer follow the new name.
+    virtual void SheetRenamed(CWindowItem&, const std::u16string& /*newName*/,
+                              const std::u16string& /*oldName*/) {}
 
     // The per-window objects of a new item: the cell mask with its initial opacity.
     virtual void InitWindow(CWindowItem&, std::int32_t /*bookmarkOpacity*/) {}
@@ -70,6 +76,10 @@ class IAddinFeatures {
     virtual bool CreateDataPane(CWindowItem&) { return false; }
     virtual void SetDataPaneVisible(CWindowItem&, bool) {}
     virtual void ClearDataPaneItems(CWindowItem&) {}
+    // The selection moved to row and column (1-based) of target on sheet.
+    virtual void RefreshDataPane(CWindowItem&, const DispatchRef& /*sheet*/,
+                                 const DispatchRef& /*target*/, std::int32_t /*row*/,
+                                 std::int32_t /*column*/) {}
     virtual void RegisterDataPaneModule() {}
 
     // Completer: on creates it and feeds it the active workbook; off destroys nothing.
@@ -79,6 +89,11 @@ class IAddinFeatures {
                                       std::intptr_t /*lParam*/) {
         return false;
     }
+    // What the completer hears of Excel: a workbook opened or created, a sheet edited, a
+    // workbook saved under its full name.
+    virtual void CompleterFeedWorkbook(CWindowItem&, const DispatchRef& /*workbook*/) {}
+    virtual void CompleterSheetChanged(CWindowItem&, const DispatchRef& /*sheet*/) {}
+    virtual void CompleterWorkbookSaved(CWindowItem&, const std::u16string& /*fullName*/) {}
 
     // Keyboard: the UI framework's pre-translation (tooltips, accelerators) and the additional
     // shortcuts. Each true means the message was taken.

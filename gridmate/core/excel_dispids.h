@@ -33,13 +33,14 @@ inline constexpr DispId kItem = 0xAA;   // g (index from 1, or name)
 }  // namespace workbooks
 
 namespace workbook {
-inline constexpr DispId kName = 0x6E;         // g
-inline constexpr DispId kFullName = 0x121;    // g
-inline constexpr DispId kPath = 0x123;        // g
-inline constexpr DispId kActivate = 0x130;    // m
-inline constexpr DispId kWindows = 0x1AE;     // g
-inline constexpr DispId kSheets = 0x1E5;      // g (worksheets and chart sheets)
-inline constexpr DispId kWorksheets = 0x1EE;  // g (worksheets only)
+inline constexpr DispId kName = 0x6E;          // g
+inline constexpr DispId kFullName = 0x121;     // g
+inline constexpr DispId kPath = 0x123;         // g
+inline constexpr DispId kActivate = 0x130;     // m
+inline constexpr DispId kActiveSheet = 0x133;  // g
+inline constexpr DispId kWindows = 0x1AE;      // g
+inline constexpr DispId kSheets = 0x1E5;       // g (worksheets and chart sheets)
+inline constexpr DispId kWorksheets = 0x1EE;   // g (worksheets only)
 }  // namespace workbook
 
 // Sheets, Worksheets, Windows and Areas share these members.
@@ -49,13 +50,14 @@ inline constexpr DispId kItem = 0xAA;   // g (index from 1; for named items also
 }  // namespace collection
 
 namespace worksheet {
-inline constexpr DispId kName = 0x6E;         // g / p
-inline constexpr DispId kParent = 0x96;       // g (the workbook)
-inline constexpr DispId kRange = 0xC5;        // g (cell1[, cell2])
-inline constexpr DispId kCells = 0xEE;        // g
-inline constexpr DispId kActivate = 0x130;    // m
-inline constexpr DispId kUsedRange = 0x19C;   // g (worksheets only; a chart sheet has none)
-inline constexpr DispId kHyperlinks = 0x571;  // g
+inline constexpr DispId kName = 0x6E;          // g / p
+inline constexpr DispId kParent = 0x96;        // g (the workbook)
+inline constexpr DispId kRange = 0xC5;         // g (cell1[, cell2])
+inline constexpr DispId kCells = 0xEE;         // g
+inline constexpr DispId kActivate = 0x130;     // m
+inline constexpr DispId kActiveSheet = 0x133;  // g
+inline constexpr DispId kUsedRange = 0x19C;    // g (worksheets only; a chart sheet has none)
+inline constexpr DispId kHyperlinks = 0x571;   // g
 }  // namespace worksheet
 
 namespace range {
