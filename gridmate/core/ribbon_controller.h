@@ -8,7 +8,7 @@
 //   OnRibbonAction(c, pressed)    return OnAction(id, *pressed == VARIANT_TRUE)
 //   OnRibbonAction2(c)            return OnAction(id, false)
 //   OnRibbonGetLabel(c, label)    *label = SysAllocString(GetLabel(id)); S_OK
-//   OnRibbonGetImage(c, image)    GetImageId(id): 0 -> HRESULT_FROM_WIN32 of the failed load;
+//   OnRibbonGetImage(c, image)    GetImageId(id): 0 -> S_FALSE and no picture;
 //                                 otherwise the 32x32 icon group as an icon picture
 //   OnRibbonGetEnabled(c, v)      a = GetEnabled(id); if (a.value) *v = ...; return a.status
 //   OnRibbonGetPressed(c, v)      a = GetPressed(id); likewise

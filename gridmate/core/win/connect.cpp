@@ -186,8 +186,9 @@ HRESULT STDMETHODCALLTYPE CConnect::OnRibbonGetImage(IDispatch* control, IPictur
         return hr;
     }
     const std::int32_t resource = hooks_->Ribbon().GetImageId(id);
+    // Nothing to give for a control without an image: the ribbon shows none.
     if (resource <= 0 || resource > 0xFFFF) {
-        return HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return S_FALSE;
     }
     // A private copy of the icon, not a shared one: the picture owns the handle and destroys it.
     UniqueIcon icon(
