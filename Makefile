@@ -79,7 +79,8 @@ check-portable:
 	scripts/check-portable .
 
 check-format: deps
-	clang-format --dry-run -Werror $(SOURCES)
+	@clang-format --dry-run -Werror $(SOURCES)
+	@echo "check-format: $(words $(SOURCES)) files are clang-format clean"
 
 format: deps
 	clang-format -i $(SOURCES)
