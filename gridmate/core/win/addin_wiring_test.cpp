@@ -18,6 +18,7 @@
 
 #include "gridmate/core/excel_dispids.h"
 #include "gridmate/core/ribbon_controller.h"
+#include "gridmate/core/tool_dialog.h"
 #include "gridmate/core/win/connect.h"
 #include "gridmate/core/win/gridmate_module.h"
 #include "gridmate/core/win/window_hooks.h"
@@ -105,6 +106,7 @@ class MainWindow {
     MainWindow& operator=(const MainWindow&) = delete;
 
     HWND Main() const { return main_; }
+    HWND Grid() const { return grid_; }
     // What a click on the window does: it comes to the front and takes the focus.
     void Activate() const {
         SetForegroundWindow(main_);
@@ -130,6 +132,25 @@ struct ControlTable {
     win::Win32WindowSystem windows;
     WindowRegistry registry{windows, NoFeatures()};
     CRibbonController controller{registry, NoFeatures()};
+};
+
+// Runs this thread's messages (timers included) for a while.
+void PumpMessages(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(1);
+    }
+}
+
+class CountingDialog final : public IToolDialog {
+  public:
+    void Refresh() override { ++refreshes; }
+    int refreshes = 0;
 };
 
 VARIANT DispatchArg(IDispatch* object) {
@@ -242,6 +263,36 @@ TEST_F(AddinWiring, HooksAndTheEventSinkLiveOnlyWhileConnected) {
     ComPtr<IDispatch> control(new FakeRibbonControl(u"Veltrun_History"));
     VARIANT_BOOL enabled = VARIANT_TRUE;
     EXPECT_EQ(callback->OnRibbonGetEnabled(control.Get(), &enabled), S_FALSE);
+}
+
+TEST_F(AddinWiring, ABurstOfScrollsRefreshesTheToolWindowsOnceAfterwards) {
+    MainWindow window;
+    CountingDialog dialog;
+    OpenToolDialogs().Add(&dialog);
+    Connect();
+    window.Activate();
+    PumpMessages(100);
+    dialog.refreshes = 0;
+
+    for (int i = 0; i < 5; ++i) {
+        SendMessageW(window.Grid(), WM_VSCROLL, SB_LINEDOWN, 0);
+    }
+    SCROLLINFO info = {sizeof(info), SIF_POS, 0, 100, 10, 5, 0};
+    SendMessageW(window.Grid(), SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(dialog.refreshes, 0);  // deferred
+    PumpMessages(200);
+    EXPECT_EQ(dialog.refreshes, 1);
+
+    // The same scroll state again is no news.
+    SendMessageW(window.Grid(), SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
+    PumpMessages(100);
+    EXPECT_EQ(dialog.refreshes, 1);
+
+    Disconnect();
+    SendMessageW(window.Grid(), WM_VSCROLL, SB_LINEDOWN, 0);
+    PumpMessages(100);
+    EXPECT_EQ(dialog.refreshes, 1);
+    OpenToolDialogs().Remove(&dialog);
 }
 
 TEST_F(AddinWiring, WithoutHooksNoWindowGetsState) {

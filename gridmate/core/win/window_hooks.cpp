@@ -11,13 +11,15 @@ int g_installed = 0;
 constexpr DWORD kWinEventFirst = EVENT_OBJECT_CREATE;         // 0x8000
 constexpr DWORD kWinEventLast = EVENT_OBJECT_LOCATIONCHANGE;  // 0x800B
 
-HookMessage FromFields(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The SCROLLINFO behind lParam is read only for sent messages, whose pointer the sender keeps
+// valid for the call; a posted message could carry anything.
+HookMessage FromFields(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool sent) {
     HookMessage hook;
     hook.window = ToHandle(window);
     hook.message = message;
     hook.wParam = wParam;
     hook.lParam = lParam;
-    if (message == SBM_SETSCROLLINFO && lParam != 0) {
+    if (sent && message == SBM_SETSCROLLINFO && lParam != 0) {
         const auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
         hook.scrollInfo = ScrollInfo{info->fMask, info->nMin, info->nMax, info->nPage, info->nPos};
     }
@@ -28,7 +30,7 @@ LRESULT CALLBACK GetMessageProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && wParam == PM_REMOVE && g_tracker != nullptr && lParam != 0) {
         auto* msg = reinterpret_cast<MSG*>(lParam);
         try {
-            HookMessage hook = FromFields(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+            HookMessage hook = FromFields(msg->hwnd, msg->message, msg->wParam, msg->lParam, false);
             if (g_tracker->OnGetMessage(hook)) {
                 return 0;  // a shortcut took the key: nobody else sees it
             }
@@ -49,7 +51,7 @@ LRESULT CALLBACK CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
         const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
         try {
             g_tracker->OnCallWndProc(
-                FromFields(sent->hwnd, sent->message, sent->wParam, sent->lParam));
+                FromFields(sent->hwnd, sent->message, sent->wParam, sent->lParam, true));
         } catch (...) {
         }
     }
