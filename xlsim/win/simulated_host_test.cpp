@@ -100,19 +100,29 @@ TEST_F(SimulatedHostTest, CallbacksAnswerLateBoundForEveryControl) {
     // The add-in keeps the ribbon object from onLoad.
     EXPECT_GT(References(host_->Ribbon()), 1u);
 
+    // Every get... callback of every control answers, with a value of its kind when it gives one.
+    struct Expected {
+        const wchar_t* attribute;
+        VARTYPE type;
+    };
+    const Expected kinds[] = {
+        {L"getLabel", VT_BSTR},   {L"getTitle", VT_BSTR},   {L"getImage", VT_DISPATCH},
+        {L"getEnabled", VT_BOOL}, {L"getPressed", VT_BOOL}, {L"getContent", VT_BSTR},
+    };
     for (const RibbonElement& element : host_->Document().Elements()) {
-        SCOPED_TRACE(std::string(element.id.begin(), element.id.end()));
-        if (element.Callback(L"getLabel")) {
-            UniqueVariant label;
-            EXPECT_EQ(host_->InvokeControlCallback(element.id, L"getLabel", &label), S_OK);
-            EXPECT_EQ(label.Get().vt, VT_BSTR);
-        }
-        if (element.Callback(L"getEnabled")) {
-            UniqueVariant enabled;
-            const HRESULT hr = host_->InvokeControlCallback(element.id, L"getEnabled", &enabled);
-            EXPECT_TRUE(hr == S_OK || hr == S_FALSE);
-            if (hr == S_OK) {
-                EXPECT_EQ(enabled.Get().vt, VT_BOOL);
+        for (const auto& [attribute, callback] : element.callbacks) {
+            if (!attribute.starts_with(L"get")) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(element.id.begin(), element.id.end()) + " " +
+                         std::string(attribute.begin(), attribute.end()));
+            UniqueVariant value;
+            const HRESULT hr = host_->InvokeControlCallback(element.id, attribute, &value);
+            EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+            for (const Expected& kind : kinds) {
+                if (hr == S_OK && attribute == kind.attribute) {
+                    EXPECT_EQ(value.Get().vt, kind.type);
+                }
             }
         }
     }
