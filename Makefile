@@ -62,8 +62,10 @@ test-native: native
 test-asan: native-asan
 	ctest --preset native-asan -j $(JOBS)
 
+# One at a time: several Windows tests register COM classes in the shared Wine prefix and compare
+# registry snapshots, which a test running beside them would disturb.
 test-windows: windows
-	ctest --preset windows -j $(JOBS)
+	ctest --preset windows
 
 # A short run of every fuzzer keeps them building and catches shallow crashes.
 test-fuzz: fuzz-build
