@@ -106,4 +106,11 @@ ExcelWindows::~ExcelWindows() {
     }
 }
 
+void ExcelWindows::Activate() const {
+    SetForegroundWindow(main_);
+    SetFocus(nullptr);
+    SetFocus(main_);
+    SetFocus(grid_);
+}
+
 }  // namespace xlsim::host

@@ -23,6 +23,10 @@ class ExcelWindows {
     HWND Main() const { return main_; }
     HWND Desk() const { return desk_; }
     HWND Grid() const { return grid_; }
+    // What a click into the grid does: the main window comes to the front and is activated, then
+    // the grid takes the keyboard focus. The main window's focus message is sent even when it
+    // already had the focus, as a fresh activation sends it.
+    void Activate() const;
 
   private:
     ExcelWindows() = default;

@@ -251,10 +251,15 @@ HRESULT SimulatedHost::InvokeControlCallback(std::wstring_view controlId,
     if (!callback) {
         return E_INVALIDARG;
     }
+    return InvokeCallbackFor(element->id, *callback, result, pressed);
+}
+
+HRESULT SimulatedHost::InvokeCallbackFor(std::wstring_view controlId, std::wstring_view callback,
+                                         UniqueVariant* result, const VARIANT* pressed) const {
     // Office gives the active window as the control's context.
     ComPtr<IDispatch> window = com::ComObjectOf(
         excel_.Application().Get(gridmate::excel::application::kActiveWindow).Object());
-    ComPtr<RibbonControl> control = RibbonControl::Create(element->id, window);
+    ComPtr<RibbonControl> control = RibbonControl::Create(std::wstring(controlId), window);
     if (!control) {
         return E_OUTOFMEMORY;
     }
@@ -262,7 +267,7 @@ HRESULT SimulatedHost::InvokeControlCallback(std::wstring_view controlId,
     if (pressed != nullptr) {
         args.push_back(*pressed);
     }
-    return InvokeCallback(*callback, std::move(args), result);
+    return InvokeCallback(callback, std::move(args), result);
 }
 
 HRESULT SimulatedHost::Disconnect(int removeMode) {

@@ -75,6 +75,11 @@ class SimulatedHost {
     HRESULT InvokeControlCallback(std::wstring_view controlId, std::wstring_view attribute,
                                   gridmate::win::UniqueVariant* result,
                                   const VARIANT* pressed = nullptr) const;
+    // Calls a callback by name for a control of any id, as Office does for the items of a
+    // dynamic menu, which the document itself does not list.
+    HRESULT InvokeCallbackFor(std::wstring_view controlId, std::wstring_view callback,
+                              gridmate::win::UniqueVariant* result,
+                              const VARIANT* pressed = nullptr) const;
     // OnDisconnection.
     HRESULT Disconnect(int removeMode = office::kDisconnectHostShutdown);
     // Lets go of the add-in object (its last reference from the host).
