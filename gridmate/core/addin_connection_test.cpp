@@ -12,7 +12,6 @@
 #include "gridmate/core/memory_settings_backend.h"
 #include "gridmate/core/settings_store.h"
 #include "gridmate/core/window_tracking_fakes.h"
-#include "gridmate/navigation/range_lookup.h"
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
@@ -195,7 +194,7 @@ TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithout
 
     EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Previous", false), hr::kOk);
     const DispatchRef selection = excel_.Application().Get(xl::application::kSelection).Object();
-    EXPECT_EQ(navigation::AddressText(selection), u"$B$2");
+    EXPECT_EQ(WorksheetAccess::Instance().AddressText(selection), u"$B$2");
     // The selection change Excel reported while navigating was not recorded.
     EXPECT_TRUE(Window()->History().IsCurrent(1));
     const auto content = connection_->Ribbon().GetContent(u"Veltrun_History");
@@ -204,9 +203,9 @@ TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithout
     EXPECT_EQ(content.value->find(u"Veltrum_History_3"), std::u16string::npos);
 
     EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Next", false), hr::kOk);
-    EXPECT_EQ(
-        navigation::AddressText(excel_.Application().Get(xl::application::kSelection).Object()),
-        u"$C$3");
+    EXPECT_EQ(WorksheetAccess::Instance().AddressText(
+                  excel_.Application().Get(xl::application::kSelection).Object()),
+              u"$C$3");
     EXPECT_TRUE(Window()->History().IsCurrent(0));
 }
 

@@ -1,7 +1,6 @@
 #include "gridmate/core/excel_event_impl.h"
 
 #include "gridmate/core/excel_dispids.h"
-#include "gridmate/navigation/range_lookup.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
@@ -123,7 +122,7 @@ void CExcelEventImpl::SheetChange(const DispatchRef& sheet, const DispatchRef& t
         return;
     }
     features_.BookmarksSheetChanged(*window, StringOf(sheet, xl::worksheet::kName),
-                                    navigation::AddressText(target));
+                                    WorksheetAccess::Instance().AddressText(target));
     if (window->Options().showCompleter) {
         features_.CompleterSheetChanged(*window, sheet);
     }

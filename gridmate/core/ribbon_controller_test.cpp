@@ -9,6 +9,7 @@
 #include "gridmate/core/memory_settings_backend.h"
 #include "gridmate/core/settings_store.h"
 #include "gridmate/core/window_tracking_fakes.h"
+#include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -49,7 +50,10 @@ class RibbonControllerTest : public ::testing::Test {
         registry_.SetOwner(&host_);
         ribbon_.SetRibbonUi(&ui_);
         ribbon_.Connect(&host_);
+        // The history reaches Excel through WorksheetAccess, as the connection links it.
+        WorksheetAccess::Instance().Link(excel_.Application());
     }
+    ~RibbonControllerTest() override { WorksheetAccess::Instance().Unlink(); }
 
     std::shared_ptr<CWindowItem> Item() { return registry_.CurrentItem(true); }
 

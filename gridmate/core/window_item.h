@@ -15,8 +15,7 @@ class IAddinHost;
 
 class CWindowItem {
   public:
-    CWindowItem(WindowHandle mainWindow, DispatchRef application)
-        : mainWindow_(mainWindow), history_(std::move(application)) {}
+    explicit CWindowItem(WindowHandle mainWindow) : mainWindow_(mainWindow) {}
     CWindowItem(const CWindowItem&) = delete;
     CWindowItem& operator=(const CWindowItem&) = delete;
 

@@ -87,7 +87,7 @@ std::shared_ptr<CWindowItem> WindowRegistry::CreateItem(WindowHandle mainWindow)
     std::shared_ptr<CWindowItem> item;
     {
         std::lock_guard<std::recursive_mutex> lock(createLock_);
-        item = std::make_shared<CWindowItem>(mainWindow, owner_->Application());
+        item = std::make_shared<CWindowItem>(mainWindow);
         items_[mainWindow] = item;
         item->SetOwner(owner_);
         features_.InitWindow(*item, kInitialBookmarkOpacity);

@@ -1,7 +1,7 @@
 #include "gridmate/core/window_tracker.h"
 
 #include "gridmate/core/excel_dispids.h"
-#include "gridmate/navigation/range_lookup.h"
+#include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
 namespace {
@@ -143,7 +143,7 @@ void CWindowTracker::SelectionChanged(const DispatchRef& sheet, const DispatchRe
     const InvokeResult name = sheet.Get(xl::worksheet::kName);
     const std::u16string sheetName =
         name.ok() && name.value.IsString() ? name.value.AsString() : std::u16string();
-    const std::u16string address = navigation::AddressText(target);
+    const std::u16string address = WorksheetAccess::Instance().AddressText(target);
     dialogs_.BroadcastSelection(target, sheetName, address);
 
     if (item && item->History().Record(target) && navigation_ != nullptr) {

@@ -9,6 +9,7 @@
 #include "gridmate/core/memory_settings_backend.h"
 #include "gridmate/core/settings_store.h"
 #include "gridmate/core/window_tracking_fakes.h"
+#include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -52,7 +53,10 @@ class WindowTrackerTest : public ::testing::Test {
         registry_.SetOwner(&host_);
         tracker_.SetNavigationControls(&controls_);
         dialogs_.Add(&dialog_);
+        // Ranges are read through WorksheetAccess, as the connection links it.
+        WorksheetAccess::Instance().Link(excel_.Application());
     }
+    ~WindowTrackerTest() override { WorksheetAccess::Instance().Unlink(); }
 
     std::shared_ptr<CWindowItem> Item() { return registry_.CurrentItem(true); }
 

@@ -7,7 +7,7 @@ gm_library(gm_window_tracking
     ${CMAKE_CURRENT_LIST_DIR}/window_registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tool_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_tracker.cpp
-  DEPS gm_automation gm_settings gm_navigation)
+  DEPS gm_automation gm_settings gm_navigation gm_worksheet)
 
 gm_test(gm_window_tracking_test
   SOURCES

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "gridmate/core/excel_dispids.h"
-#include "gridmate/navigation/range_lookup.h"
+#include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
 namespace {
@@ -65,17 +65,15 @@ void AppendXmlEscaped(std::u16string& out, std::u16string_view text) {
     }
 }
 
-NavigationHistory::NavigationHistory(DispatchRef application)
-    : application_(std::move(application)) {}
-
 bool NavigationHistory::Record(const DispatchRef& target) {
     if (navigating_) {
         return false;
     }
+    const WorksheetAccess& access = WorksheetAccess::Instance();
     auto entry = std::make_shared<CHistoryData>();
     entry->range = target;
-    entry->address = navigation::AddressText(target);
-    entry->sheetName = navigation::SheetNameOf(target);
+    entry->address = access.AddressText(target);
+    entry->sheetName = access.SheetNameOf(target);
 
     std::erase_if(entries_, [&](const auto& e) { return e->SamePlace(*entry); });
     entries_.push_front(entry);
@@ -158,7 +156,8 @@ void NavigationHistory::Navigate(const CHistoryData& entry) {
     if (entry.address.empty()) {
         return;
     }
-    const DispatchRef range = navigation::FindRange(application_, entry.address, entry.sheetName);
+    const DispatchRef range =
+        WorksheetAccess::Instance().FindRange(entry.address, entry.sheetName, u"");
     if (!range) {
         return;
     }
@@ -171,8 +170,9 @@ void NavigationHistory::Navigate(const CHistoryData& entry) {
 
 std::u16string NavigationHistory::Label(const CHistoryData& entry,
                                         const std::u16string& activeSheet) const {
-    const DispatchRef range = navigation::FindRange(application_, entry.address, entry.sheetName);
-    const std::u16string text = range ? navigation::DisplayedText(range) : std::u16string();
+    const WorksheetAccess& access = WorksheetAccess::Instance();
+    const DispatchRef range = access.FindRange(entry.address, entry.sheetName, u"");
+    const std::u16string text = range ? access.DisplayedText(range) : std::u16string();
     // An unreadable sheet name or address leaves the other part on its own.
     std::u16string label;
     if (entry.sheetName != activeSheet && !entry.sheetName.empty()) {
@@ -199,7 +199,7 @@ std::u16string NavigationHistory::MenuItems() const {
     if (entries_.empty()) {
         return {};
     }
-    const std::u16string activeSheet = navigation::ActiveSheetName(application_);
+    const std::u16string activeSheet = WorksheetAccess::Instance().ActiveSheetName();
     std::u16string items;
     std::size_t index = 0;
     for (const auto& entry : entries_) {

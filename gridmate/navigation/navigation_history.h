@@ -31,8 +31,9 @@ class NavigationHistory {
     // Longest label of a History menu item, in UTF-16 code units, before escaping.
     static constexpr std::size_t kMaxLabelLength = 1023;
 
-    // The application is used to find recorded places again and to move Excel's selection.
-    explicit NavigationHistory(DispatchRef application);
+    // Recorded places are found again, and Excel's selection moved, through the application
+    // WorksheetAccess is linked with; while it is unlinked navigation does nothing.
+    NavigationHistory() = default;
 
     // Records a selection change; true when the history changed. Selection changes caused by
     // the history's own navigation are not recorded.
@@ -67,7 +68,6 @@ class NavigationHistory {
     void Navigate(const CHistoryData& entry);
     std::u16string Label(const CHistoryData& entry, const std::u16string& activeSheet) const;
 
-    DispatchRef application_;
     Entries entries_;
     std::shared_ptr<CHistoryData> current_;
     bool navigating_ = false;

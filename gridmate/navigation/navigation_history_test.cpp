@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gridmate/core/excel_dispids.h"
+#include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -65,10 +66,12 @@ class NavigationHistoryTest : public ::testing::Test {
     NavigationHistoryTest()
         : book_(excel_.AddWorkbook(u"Book1.xlsx")),
           sheet1_(book_.AddSheet(u"Sheet1")),
-          sheet2_(book_.AddSheet(u"Sheet2")),
-          history_(excel_.Application()) {
+          sheet2_(book_.AddSheet(u"Sheet2")) {
         book_.SetActiveSheet(sheet1_);
+        // The history reaches Excel through WorksheetAccess, as the connection links it.
+        WorksheetAccess::Instance().Link(excel_.Application());
     }
+    ~NavigationHistoryTest() override { WorksheetAccess::Instance().Unlink(); }
 
     void Select(xlsim::Sheet& sheet, std::u16string_view address) {
         EXPECT_TRUE(history_.Record(excel_.RangeObject(sheet, address)));

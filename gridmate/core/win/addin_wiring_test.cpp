@@ -22,7 +22,7 @@
 #include "gridmate/core/win/connect.h"
 #include "gridmate/core/win/gridmate_module.h"
 #include "gridmate/core/win/window_hooks.h"
-#include "gridmate/navigation/range_lookup.h"
+#include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 #include "xlsim/win/com_object.h"
 
@@ -229,7 +229,7 @@ class AddinWiring : public ::testing::Test {
         return std::wstring(V_BSTR(&value.Get()), SysStringLen(V_BSTR(&value.Get())));
     }
     std::u16string SelectedAddress() {
-        return navigation::AddressText(
+        return WorksheetAccess::Instance().AddressText(
             excel_.Application().Get(excel::application::kSelection).Object());
     }
 
