@@ -69,6 +69,21 @@ InvokeResult DispatchRef::Call(DispId id, std::initializer_list<Variant> args) c
     return Invoke(id, InvokeKind::Method, std::span<const Variant>(args.begin(), args.size()));
 }
 
+bool DispatchRef::GetInt(DispId id, std::int32_t& out) const {
+    const InvokeResult r = Get(id);
+    return r.ok() && r.value.ToInt(out);
+}
+
+bool DispatchRef::GetDouble(DispId id, double& out) const {
+    const InvokeResult r = Get(id);
+    return r.ok() && r.value.ToDouble(out);
+}
+
+std::u16string DispatchRef::GetText(DispId id) const {
+    const InvokeResult r = Get(id);
+    return r.ok() && r.value.IsString() ? r.value.AsString() : std::u16string();
+}
+
 IdResult DispatchRef::GetIdOfName(std::u16string_view name) const {
     if (!object_) {
         return {hr::kPointer, 0};

@@ -98,6 +98,59 @@ TEST(DispatchRefTest, FailureStatusAndObjectOfNonObjectResult) {
     EXPECT_FALSE(ref.Get(1).Object());  // an Int result is no object
 }
 
+// Answers a fixed value for each property; id 9 fails although it carries a number.
+class Properties : public RefCountedDispatchObject {
+  public:
+    InvokeResult Invoke(DispId id, InvokeKind, std::span<const Variant>) override {
+        switch (id) {
+            case 1:
+                return {hr::kOk, Variant(7)};
+            case 2:
+                return {hr::kOk, Variant(2.5)};
+            case 3:
+                return {hr::kOk, Variant(u"Sheet1")};
+            case 4:
+                return {hr::kOk, Variant(1e12)};
+            case 9:
+                return {hr::kExcelError, Variant(5)};
+            default:
+                return {hr::kOk, {}};
+        }
+    }
+    IdResult GetIdOfName(std::u16string_view) override { return {hr::kUnknownName, 0}; }
+};
+
+TEST(DispatchRefTest, ReadersGiveAPropertyOnlyWhenTheCallSucceedsAndTheValueFits) {
+    const DispatchRef ref = MakeDispatch<Properties>();
+    std::int32_t number = -1;
+    EXPECT_TRUE(ref.GetInt(1, number));
+    EXPECT_EQ(number, 7);
+    EXPECT_TRUE(ref.GetInt(2, number));  // rounded half to even
+    EXPECT_EQ(number, 2);
+    number = -1;
+    EXPECT_FALSE(ref.GetInt(3, number));  // a string
+    EXPECT_FALSE(ref.GetInt(4, number));  // out of range
+    EXPECT_FALSE(ref.GetInt(9, number));  // a failed call
+    EXPECT_FALSE(DispatchRef().GetInt(1, number));
+    EXPECT_EQ(number, -1);
+
+    double value = -1;
+    EXPECT_TRUE(ref.GetDouble(2, value));
+    EXPECT_EQ(value, 2.5);
+    EXPECT_TRUE(ref.GetDouble(1, value));
+    EXPECT_EQ(value, 7.0);
+    value = -1;
+    EXPECT_FALSE(ref.GetDouble(3, value));
+    EXPECT_FALSE(ref.GetDouble(9, value));
+    EXPECT_FALSE(ref.GetDouble(8, value));  // empty
+    EXPECT_EQ(value, -1);
+
+    EXPECT_EQ(ref.GetText(3), u"Sheet1");
+    EXPECT_EQ(ref.GetText(1), u"");
+    EXPECT_EQ(ref.GetText(9), u"");
+    EXPECT_EQ(DispatchRef().GetText(3), u"");
+}
+
 TEST(DispatchRefTest, LateBindingAndIdentity) {
     int live = 0;
     DispatchRef a = MakeDispatch<Probe>(&live);

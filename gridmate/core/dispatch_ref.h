@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace gridmate {
@@ -53,6 +54,13 @@ class DispatchRef {
                      std::initializer_list<Variant> args = {}) const;
     // Method call with positional arguments.
     InvokeResult Call(DispId id, std::initializer_list<Variant> args = {}) const;
+
+    // Readers of a property without arguments. The number readers are true when the call
+    // succeeds and its value converts (Variant::ToInt, Variant::ToDouble); out is left as it was
+    // otherwise. GetText is empty when the call fails or gives something other than a string.
+    bool GetInt(DispId id, std::int32_t& out) const;
+    bool GetDouble(DispId id, double& out) const;
+    std::u16string GetText(DispId id) const;
 
     // Late binding: the member id of a name (IDispatch::GetIDsOfNames for one name).
     IdResult GetIdOfName(std::u16string_view name) const;

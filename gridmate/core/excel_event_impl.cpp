@@ -12,17 +12,6 @@ DispatchRef ObjectArg(std::span<Variant> args, std::size_t index) {
     return index < args.size() && args[index].IsObject() ? args[index].AsObject() : DispatchRef();
 }
 
-// A string property; empty when the call fails or gives something else.
-std::u16string StringOf(const DispatchRef& object, DispId id) {
-    const InvokeResult result = object.Get(id);
-    return result.ok() && result.value.IsString() ? result.value.AsString() : std::u16string();
-}
-
-bool IntOf(const DispatchRef& object, DispId id, std::int32_t& out) {
-    const InvokeResult result = object.Get(id);
-    return result.ok() && result.value.ToInt(out);
-}
-
 }  // namespace
 
 void CExcelEventImpl::OnEvent(DispId event, std::span<Variant> args) {
@@ -71,7 +60,7 @@ void CExcelEventImpl::RenameCheck(const DispatchRef& sheet) {
     }
     const DispatchRef named =
         sheet ? sheet : target_->Application().Get(xl::application::kActiveSheet).Object();
-    const std::u16string name = StringOf(named, xl::worksheet::kName);
+    const std::u16string name = named.GetText(xl::worksheet::kName);
     // A failed read is no rename: a sheet never has an empty name.
     if (name.empty() || name == lastSheetName_) {
         return;
@@ -93,7 +82,7 @@ void CExcelEventImpl::SheetSelectionChange(const DispatchRef& sheet, const Dispa
     }
     std::int32_t row = 0;
     std::int32_t column = 0;
-    if (!IntOf(target, xl::range::kRow, row) || !IntOf(target, xl::range::kColumn, column)) {
+    if (!target.GetInt(xl::range::kRow, row) || !target.GetInt(xl::range::kColumn, column)) {
         return;
     }
     if (target_->PaneSync()) {
@@ -110,7 +99,7 @@ void CExcelEventImpl::SheetActivate(const DispatchRef& sheet) {
         return;
     }
     target_->SheetActivated();
-    lastSheetName_ = StringOf(sheet, xl::worksheet::kName);
+    lastSheetName_ = sheet.GetText(xl::worksheet::kName);
 }
 
 void CExcelEventImpl::SheetChange(const DispatchRef& sheet, const DispatchRef& target) {
@@ -121,7 +110,7 @@ void CExcelEventImpl::SheetChange(const DispatchRef& sheet, const DispatchRef& t
     if (!window) {
         return;
     }
-    features_.BookmarksSheetChanged(*window, StringOf(sheet, xl::worksheet::kName),
+    features_.BookmarksSheetChanged(*window, sheet.GetText(xl::worksheet::kName),
                                     WorksheetAccess::Instance().AddressText(target));
     if (window->Options().showCompleter) {
         features_.CompleterSheetChanged(*window, sheet);
@@ -138,7 +127,7 @@ void CExcelEventImpl::WorkbookOpened(const DispatchRef& workbook) {
     if (!active) {
         active = target_->Application().Get(xl::application::kActiveSheet).Object();
     }
-    lastSheetName_ = StringOf(active, xl::worksheet::kName);
+    lastSheetName_ = active.GetText(xl::worksheet::kName);
     if (const auto window = target_->CurrentWindow()) {
         features_.CompleterFeedWorkbook(*window, workbook);
     }
@@ -168,7 +157,7 @@ void CExcelEventImpl::WorkbookAfterSave(const DispatchRef& workbook, bool succes
         }
     }
     if (window) {
-        features_.CompleterWorkbookSaved(*window, StringOf(workbook, xl::workbook::kFullName));
+        features_.CompleterWorkbookSaved(*window, workbook.GetText(xl::workbook::kFullName));
     }
 }
 

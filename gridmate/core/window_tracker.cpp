@@ -140,9 +140,7 @@ void CWindowTracker::SelectionChanged(const DispatchRef& sheet, const DispatchRe
     }
     uiUpdate_.Restart();
 
-    const InvokeResult name = sheet.Get(xl::worksheet::kName);
-    const std::u16string sheetName =
-        name.ok() && name.value.IsString() ? name.value.AsString() : std::u16string();
+    const std::u16string sheetName = sheet.GetText(xl::worksheet::kName);
     const std::u16string address = WorksheetAccess::Instance().AddressText(target);
     dialogs_.BroadcastSelection(target, sheetName, address);
 

@@ -19,11 +19,6 @@ namespace {
 // Posted only when it changes, whichever finder posts.
 int lastPercent = 0;
 
-bool ReadCount(const DispatchRef& object, std::int32_t& count) {
-    const InvokeResult r = object.Get(xl::collection::kCount);
-    return r.ok() && r.value.ToInt(count) && count >= 0;
-}
-
 }  // namespace
 
 int LastProgressPercent() {
@@ -72,7 +67,7 @@ FindStatus CRangeFinder::BuildDomain() {
             }
             const DispatchRef sheets = book.Get(xl::workbook::kSheets).Object();
             std::int32_t count = 0;
-            if (!ReadCount(sheets, count)) {
+            if (!sheets.GetInt(xl::collection::kCount, count) || count < 0) {
                 return FindFailed;
             }
             for (std::int32_t i = 1; i <= count; ++i) {
@@ -116,7 +111,7 @@ FindStatus CRangeFinder::SplitIntoAreas() {
     for (const RangeDataPtr& entry : domain_) {
         const DispatchRef areas = entry->range.Get(xl::range::kAreas).Object();
         std::int32_t count = 0;
-        if (!ReadCount(areas, count)) {
+        if (!areas.GetInt(xl::collection::kCount, count) || count < 0) {
             status = FindFailed;
             break;
         }
@@ -174,11 +169,15 @@ FindStatus CRangeFinder::Step(bool forward) {
         columnCount_ = rowCount_ = -1;
     }
     const DispatchRef& range = domain_[static_cast<std::size_t>(area_)]->range;
-    if (columnCount_ < 0 && !ReadCount(range.Get(xl::range::kColumns).Object(), columnCount_)) {
+    if (columnCount_ < 0 &&
+        (!range.Get(xl::range::kColumns).Object().GetInt(xl::collection::kCount, columnCount_) ||
+         columnCount_ < 0)) {
         columnCount_ = -1;
         return FindFailed;
     }
-    if (rowCount_ < 0 && !ReadCount(range.Get(xl::range::kRows).Object(), rowCount_)) {
+    if (rowCount_ < 0 &&
+        (!range.Get(xl::range::kRows).Object().GetInt(xl::collection::kCount, rowCount_) ||
+         rowCount_ < 0)) {
         rowCount_ = -1;
         return FindFailed;
     }

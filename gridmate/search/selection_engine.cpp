@@ -8,15 +8,6 @@ namespace gridmate {
 
 namespace xl = excel;
 
-namespace {
-
-bool ReadInt(const DispatchRef& object, DispId id, std::int32_t& out) {
-    const InvokeResult r = object.Get(id);
-    return r.ok() && r.value.ToInt(out);
-}
-
-}  // namespace
-
 CSelectionEngine& SelectionEngine() {
     static CSelectionEngine* engine = new CSelectionEngine();  // lives until the process ends
     return *engine;
@@ -30,7 +21,7 @@ bool CSelectionEngine::CurrentSelection(DispatchRef& range) const {
 bool CSelectionEngine::HasSeveralCells(const DispatchRef& range) const {
     const DispatchRef areas = range.Get(xl::range::kAreas).Object();
     std::int32_t count = 0;
-    if (!ReadInt(areas, xl::collection::kCount, count)) {
+    if (!areas.GetInt(xl::collection::kCount, count)) {
         return false;
     }
     if (count > 1) {
@@ -38,7 +29,7 @@ bool CSelectionEngine::HasSeveralCells(const DispatchRef& range) const {
     }
     const DispatchRef first = areas.Get(xl::collection::kItem, {Variant(1)}).Object();
     std::int32_t cells = 0;
-    return ReadInt(first, xl::range::kCount, cells) && cells > 1;
+    return first.GetInt(xl::range::kCount, cells) && cells > 1;
 }
 
 std::int32_t CSelectionEngine::CollectCells(const DispatchRef& range, std::int32_t limit,
@@ -58,14 +49,14 @@ std::int32_t CSelectionEngine::CollectCells(const DispatchRef& range, std::int32
         return size();
     };
     std::int32_t areaCount = 0;
-    if (!ReadInt(areas, xl::collection::kCount, areaCount)) {
+    if (!areas.GetInt(xl::collection::kCount, areaCount)) {
         return failed();
     }
     for (std::int32_t i = 1; i <= areaCount; ++i) {
         const DispatchRef area = areas.Get(xl::collection::kItem, {Variant(i)}).Object();
         std::int32_t columns = 0, rows = 0;
-        if (!ReadInt(area.Get(xl::range::kColumns).Object(), xl::range::kCount, columns) ||
-            !ReadInt(area.Get(xl::range::kRows).Object(), xl::range::kCount, rows)) {
+        if (!area.Get(xl::range::kColumns).Object().GetInt(xl::range::kCount, columns) ||
+            !area.Get(xl::range::kRows).Object().GetInt(xl::range::kCount, rows)) {
             return failed();
         }
         for (std::int32_t j = 1; j <= rows; ++j) {

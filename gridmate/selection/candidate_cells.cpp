@@ -14,16 +14,12 @@ namespace xl = excel;
 
 namespace {
 
-bool ReadCount(const DispatchRef& collection, DispId id, std::int32_t& count) {
-    return collection.Get(id).value.ToInt(count) && count >= 0;
-}
-
 // Calls visit(item) for Item(1) to Item(Count) of a collection (Areas, Rows, Columns, Hyperlinks).
 // An item that cannot be read is passed on empty.
 template <typename Visit>
 bool ForEachItem(const DispatchRef& collection, DispId countId, Visit&& visit) {
     std::int32_t count = 0;
-    if (!ReadCount(collection, countId, count)) {
+    if (!collection.GetInt(countId, count) || count < 0) {
         return false;
     }
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -37,7 +33,7 @@ bool ForEachItem(const DispatchRef& collection, DispId countId, Visit&& visit) {
 bool LineIsEmpty(const DispatchRef& line, bool isRow) {
     const DispatchRef cells = line.Get(isRow ? xl::range::kColumns : xl::range::kRows).Object();
     std::int32_t count = 0;
-    if (!ReadCount(cells, xl::range::kCount, count)) {
+    if (!cells.GetInt(xl::range::kCount, count) || count < 0) {
         return true;
     }
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -71,7 +67,7 @@ void MatchingLines(const CSearchParams& params, const CRangeData& entry,
     }
     auto picks = [&](const DispatchRef& line) {
         std::int32_t number = 0;
-        if (!line.Get(isRow ? xl::range::kRow : xl::range::kColumn).value.ToInt(number)) {
+        if (!line.GetInt(isRow ? xl::range::kRow : xl::range::kColumn, number)) {
             return false;
         }
         switch (id) {

@@ -41,7 +41,7 @@ bool ReadLinkText(const DispatchRef& cell, std::u16string& text) {
     text.clear();
     const DispatchRef links = cell.Get(xl::range::kHyperlinks).Object();
     std::int32_t count = 0;
-    if (!links.Get(xl::collection::kCount).value.ToInt(count) || count < 1) {
+    if (!links.GetInt(xl::collection::kCount, count) || count < 1) {
         return false;
     }
     const DispatchRef link = links.Get(xl::collection::kItem, {Variant(1)}).Object();

@@ -14,16 +14,11 @@ namespace xl = excel;
 
 namespace {
 
-bool ReadInt(const DispatchRef& object, DispId id, std::int32_t& out) {
-    const InvokeResult r = object.Get(id);
-    return r.ok() && r.value.ToInt(out);
-}
-
 // Calls visit(item) for Item(1) to Item(Count) of a collection.
 template <typename Visit>
 void ForEachItem(const DispatchRef& collection, DispId countId, Visit&& visit) {
     std::int32_t count = 0;
-    if (!ReadInt(collection, countId, count)) {
+    if (!collection.GetInt(countId, count)) {
         return;
     }
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -49,7 +44,7 @@ std::vector<RangeDataPtr> ExpandToLines(const std::vector<RangeDataPtr>& matches
                 area.Get(rows ? xl::range::kRows : xl::range::kColumns).Object();
             ForEachItem(parts, xl::range::kCount, [&](const DispatchRef& line) {
                 std::int32_t number = 0;
-                if (!ReadInt(line, rows ? xl::range::kRow : xl::range::kColumn, number) ||
+                if (!line.GetInt(rows ? xl::range::kRow : xl::range::kColumn, number) ||
                     !taken.insert(number).second) {
                     return;
                 }
@@ -115,7 +110,7 @@ bool SelectMatches(const CSearchParams& params, ProgressSink* progress, Selected
         count = 0;
         for (const RangeDataPtr& match : matches) {
             std::int32_t cells = 0;
-            if (ReadInt(match->range, xl::range::kCount, cells) && cells > 0) {
+            if (match->range.GetInt(xl::range::kCount, cells) && cells > 0) {
                 count += cells;
             }
         }

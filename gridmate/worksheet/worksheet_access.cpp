@@ -116,7 +116,7 @@ bool WorksheetAccess::TryValueText(const DispatchRef& cell, std::u16string& text
 }
 
 std::u16string WorksheetAccess::DisplayedText(const DispatchRef& range) const {
-    return StringOf(range.Get(xl::range::kText));
+    return range.GetText(xl::range::kText);
 }
 
 bool WorksheetAccess::TryDisplayedText(const DispatchRef& range, std::u16string& text) const {
@@ -178,12 +178,11 @@ std::u16string WorksheetAccess::AddressText(const DispatchRef& range) const {
 }
 
 std::u16string WorksheetAccess::SheetNameOf(const DispatchRef& range) const {
-    return StringOf(range.Get(xl::range::kWorksheet).Object().Get(xl::worksheet::kName));
+    return range.Get(xl::range::kWorksheet).Object().GetText(xl::worksheet::kName);
 }
 
 std::u16string WorksheetAccess::ActiveSheetName() const {
-    return StringOf(
-        application_.Get(xl::application::kActiveSheet).Object().Get(xl::worksheet::kName));
+    return application_.Get(xl::application::kActiveSheet).Object().GetText(xl::worksheet::kName);
 }
 
 std::u16string WorksheetAccess::ActiveCellAddress() const {
@@ -226,9 +225,8 @@ RowColumn WorksheetAccess::RowColumnAt(std::u16string_view address,
 WorksheetAccess::Lookup WorksheetAccess::LookupByName(const DispatchRef& collection,
                                                       std::u16string_view name, DispatchRef& out) {
     out.Reset();
-    const InvokeResult count = collection.Get(xl::collection::kCount);
     std::int32_t n = 0;
-    if (!count.ok() || !count.value.ToInt(n)) {
+    if (!collection.GetInt(xl::collection::kCount, n)) {
         return Lookup::Failed;
     }
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -422,11 +420,6 @@ DispatchRef WorksheetAccess::WindowOfRange(const DispatchRef& range) const {
 
 namespace {
 
-bool ReadDouble(const DispatchRef& object, DispId id, double& out) {
-    const InvokeResult r = object.Get(id);
-    return r.ok() && r.value.ToDouble(out);
-}
-
 bool ScreenPixels(const DispatchRef& pane, DispId id, double points, double& out) {
     // Excel takes whole points here.
     const InvokeResult r = pane.Call(id, {Variant(static_cast<std::int32_t>(points))});
@@ -438,9 +431,8 @@ bool ScreenPixels(const DispatchRef& pane, DispId id, double points, double& out
 ScreenRect WorksheetAccess::CellScreenRect(const DispatchRef& range) const {
     ScreenRect rect;
     double left = 0, width = 0, top = 0, height = 0;
-    if (!ReadDouble(range, xl::range::kLeft, left) ||
-        !ReadDouble(range, xl::range::kWidth, width) || !ReadDouble(range, xl::range::kTop, top) ||
-        !ReadDouble(range, xl::range::kHeight, height)) {
+    if (!range.GetDouble(xl::range::kLeft, left) || !range.GetDouble(xl::range::kWidth, width) ||
+        !range.GetDouble(xl::range::kTop, top) || !range.GetDouble(xl::range::kHeight, height)) {
         return rect;
     }
     const DispatchRef pane = WindowOfRange(range).Get(xl::window::kActivePane).Object();
@@ -463,11 +455,8 @@ ScreenRect WorksheetAccess::GridScreenRect(const DispatchRef& window, bool skipR
     if (!desktop_) {
         return rect;
     }
-    const InvokeResult hwndResult = window.Get(xl::window::kHwnd);
-    std::int32_t hwnd = 0;
-    if (!hwndResult.ok() || !hwndResult.value.ToInt(hwnd)) {
-        hwnd = 0;
-    }
+    std::int32_t hwnd = 0;  // stays 0 when Excel cannot give it
+    window.GetInt(xl::window::kHwnd, hwnd);
     // The XLDESK window holds the workbook windows; find it from the focus or the main window.
     WindowId area = desktop_->FocusWindow();
     if (!area || desktop_->ClassName(area) != u"XLDESK") {
@@ -490,8 +479,8 @@ ScreenRect WorksheetAccess::GridScreenRect(const DispatchRef& window, bool skipR
     int originX = 0, originY = 0;
     double usableWidth = 0, usableHeight = 0;
     if (!desktop_->ClientOrigin(area, originX, originY) ||
-        !ReadDouble(window, xl::window::kUsableWidth, usableWidth) ||
-        !ReadDouble(window, xl::window::kUsableHeight, usableHeight)) {
+        !window.GetDouble(xl::window::kUsableWidth, usableWidth) ||
+        !window.GetDouble(xl::window::kUsableHeight, usableHeight)) {
         return rect;
     }
     rect.x = originX;
@@ -512,12 +501,12 @@ ScreenRect WorksheetAccess::GridScreenRect(const DispatchRef& window, bool skipR
             return rect;
         }
         double left = 0, top = 0, pixels = 0;
-        if (ReadDouble(first, xl::range::kLeft, left) &&
+        if (first.GetDouble(xl::range::kLeft, left) &&
             ScreenPixels(pane, xl::pane::kPointsToScreenPixelsX, left, pixels)) {
             rect.width -= pixels - rect.x;
             rect.x = pixels;
         }
-        if (ReadDouble(first, xl::range::kTop, top) &&
+        if (first.GetDouble(xl::range::kTop, top) &&
             ScreenPixels(pane, xl::pane::kPointsToScreenPixelsY, top, pixels)) {
             rect.height -= pixels - rect.y;
             rect.y = pixels;
