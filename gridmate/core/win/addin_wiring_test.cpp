@@ -19,6 +19,7 @@
 #include "gridmate/core/excel_dispids.h"
 #include "gridmate/core/ribbon_controller.h"
 #include "gridmate/core/tool_dialog.h"
+#include "gridmate/core/win/com_test_doubles.h"
 #include "gridmate/core/win/connect.h"
 #include "gridmate/core/win/gridmate_module.h"
 #include "gridmate/core/win/window_hooks.h"
@@ -32,63 +33,10 @@
 namespace gridmate {
 namespace {
 
+using testing_com::FakeRibbonControl;
 using win::ComPtr;
 using win::UniqueBstr;
 using win::UniqueVariant;
-
-class FakeRibbonControl final : public IRibbonControl {
-  public:
-    explicit FakeRibbonControl(std::u16string id) : id_(std::move(id)) {}
-    virtual ~FakeRibbonControl() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, IID_IRibbonControl)) {
-            *object = static_cast<IRibbonControl*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    HRESULT STDMETHODCALLTYPE get_Id(BSTR* id) override {
-        *id = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(id_.data()),
-                                static_cast<UINT>(id_.size()));
-        return *id != nullptr ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT STDMETHODCALLTYPE get_Context(IDispatch** context) override {
-        *context = nullptr;
-        return S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE get_Tag(BSTR* tag) override {
-        *tag = nullptr;
-        return S_FALSE;
-    }
-
-  private:
-    std::u16string id_;
-    ULONG refs_ = 0;
-};
 
 // A main window "XLMAIN" holding a grid "EXCEL7", as Excel shows a workbook.
 class MainWindow {

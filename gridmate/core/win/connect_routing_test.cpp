@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gridmate/core/connection_hooks.h"
+#include "gridmate/core/win/com_test_doubles.h"
 #include "gridmate/core/win/connect.h"
 #include "gridmate/core/win/office_ids.h"
 
@@ -30,71 +31,10 @@ std::unique_ptr<ConnectionHooks> MakeConnectionHooks() {
 
 namespace {
 
+using testing_com::Fake;
+using testing_com::FakeRibbonControl;
 using win::ComPtr;
 using win::UniqueBstr;
-
-// IUnknown and IDispatch of a test double for the interface I; QueryInterface answers I's id.
-template <typename I>
-class Fake : public I {
-  public:
-    explicit Fake(const IID& iid) : iid_(iid) {}
-    virtual ~Fake() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, iid_)) {
-            *object = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-  private:
-    IID iid_;
-    ULONG refs_ = 0;
-};
-
-class FakeControl final : public Fake<IRibbonControl> {
-  public:
-    explicit FakeControl(std::wstring id) : Fake(IID_IRibbonControl), id_(std::move(id)) {}
-    HRESULT STDMETHODCALLTYPE get_Id(BSTR* id) override {
-        *id = SysAllocString(id_.c_str());
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_Context(IDispatch** context) override {
-        *context = nullptr;
-        return S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE get_Tag(BSTR* tag) override {
-        *tag = nullptr;
-        return S_FALSE;
-    }
-
-  private:
-    std::wstring id_;
-};
 
 class FakeRibbonUi final : public Fake<IRibbonUI> {
   public:
@@ -241,7 +181,7 @@ class ConnectRouting : public testing::Test {
     ComPtr<IDispatch> dispatch_;
     ComPtr<IRibbonCallback> callback_;
     ComPtr<_IDTExtensibility2> extensibility_;
-    ComPtr<IDispatch> control_{new FakeControl(L"Veltrum_DataShowPane")};
+    ComPtr<IDispatch> control_{new FakeRibbonControl(L"Veltrum_DataShowPane")};
 };
 
 TEST_F(ConnectRouting, HooksRunAroundTheApplicationsLifetime) {

@@ -17,117 +17,20 @@
 #include <utility>
 #include <vector>
 
+#include "gridmate/core/win/com_test_doubles.h"
 #include "gridmate/core/win/dispatch_bridge.h"
 #include "gridmate/resources/gridmate_idl.h"
 
-// Test doubles are COM objects, destroyed through Release only.
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
 namespace {
 
+using gridmate::testing_com::FakeDispatch;
+using gridmate::testing_com::FakeRibbonControl;
 using gridmate::win::ComPtr;
 using gridmate::win::UniqueBstr;
 using gridmate::win::UniqueVariant;
 
 constexpr IID kIidExcelApplication = {
     0x000208D5, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-// An automation object that answers IDispatch and, optionally, one more interface id with itself
-// (enough for OnConnection's check for Excel's _Application).
-class FakeDispatch final : public IDispatch {
-  public:
-    explicit FakeDispatch(const IID* also = nullptr) : also_(also) {}
-    virtual ~FakeDispatch() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            (also_ != nullptr && IsEqualIID(iid, *also_))) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-  private:
-    const IID* also_;
-    ULONG refs_ = 0;
-};
-
-// The control argument of a ribbon callback.
-class FakeRibbonControl final : public IRibbonControl {
-  public:
-    explicit FakeRibbonControl(std::wstring id) : id_(std::move(id)) {}
-    virtual ~FakeRibbonControl() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, IID_IRibbonControl)) {
-            *object = static_cast<IRibbonControl*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    HRESULT STDMETHODCALLTYPE get_Id(BSTR* id) override {
-        *id = SysAllocString(id_.c_str());
-        return *id != nullptr ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT STDMETHODCALLTYPE get_Context(IDispatch** context) override {
-        *context = nullptr;
-        return S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE get_Tag(BSTR* tag) override {
-        *tag = nullptr;
-        return S_FALSE;
-    }
-
-  private:
-    std::wstring id_;
-    ULONG refs_ = 0;
-};
 
 template <typename T, typename... Args>
 ComPtr<IDispatch> Make(Args&&... args) {
