@@ -18,6 +18,14 @@ FUZZ_SMOKE_SECONDS ?= 10
 DIST := dist
 THIRD_PARTY = $$(scripts/third-party)
 
+# Compiler cache, kept with the other build results outside the checkout. Paths are taken relative
+# to the checkout, so a fresh clone elsewhere still hits the cache.
+export CCACHE_DIR ?= $(shell scripts/cache-dir)/ccache
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE ?= 5G
+CONFIGURE = cmake -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache --preset
+
 # Our own C++ sources (third-party trees live outside the checkout).
 SOURCES = $(shell git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^build/')
 
@@ -30,20 +38,20 @@ deps:
 	@scripts/install-deps
 
 native: deps
-	cmake --preset native >/dev/null
+	$(CONFIGURE) native >/dev/null
 	cmake --build --preset native -j $(JOBS)
 
 native-asan: deps
-	cmake --preset native-asan >/dev/null
+	$(CONFIGURE) native-asan >/dev/null
 	cmake --build --preset native-asan -j $(JOBS)
 
 windows: deps
 	export GM_THIRD_PARTY=$(THIRD_PARTY); \
-	cmake --preset windows >/dev/null; \
+	$(CONFIGURE) windows >/dev/null; \
 	cmake --build --preset windows -j $(JOBS)
 
 fuzz-build: deps
-	cmake --preset fuzz >/dev/null
+	$(CONFIGURE) fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
 dist: windows
