@@ -129,6 +129,14 @@ ULONG STDMETHODCALLTYPE CConnect::Release() {
 
 // ---- IRibbonCallback ------------------------------------------------------------------------
 
+HRESULT CConnect::ConnectedControlId(IDispatch* control, std::u16string& id) const {
+    const HRESULT hr = ControlId(control, id);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return IsConnected() ? S_OK : S_FALSE;
+}
+
 HRESULT STDMETHODCALLTYPE CConnect::OnRibbonLoaded(IDispatch* ribbon) {
     ribbon_.Reset();
     if (ribbon != nullptr) {
@@ -140,24 +148,18 @@ HRESULT STDMETHODCALLTYPE CConnect::OnRibbonLoaded(IDispatch* ribbon) {
 
 HRESULT STDMETHODCALLTYPE CConnect::OnRibbonAction(IDispatch* control, VARIANT_BOOL* pressed) {
     std::u16string id;
-    HRESULT hr = ControlId(control, id);
-    if (FAILED(hr)) {
+    HRESULT hr = ConnectedControlId(control, id);
+    if (hr != S_OK) {
         return hr;
-    }
-    if (!IsConnected()) {
-        return S_FALSE;
     }
     return hooks_->Ribbon().OnAction(id, pressed != nullptr && *pressed == VARIANT_TRUE);
 }
 
 HRESULT STDMETHODCALLTYPE CConnect::OnRibbonAction2(IDispatch* control) {
     std::u16string id;
-    HRESULT hr = ControlId(control, id);
-    if (FAILED(hr)) {
+    HRESULT hr = ConnectedControlId(control, id);
+    if (hr != S_OK) {
         return hr;
-    }
-    if (!IsConnected()) {
-        return S_FALSE;
     }
     return hooks_->Ribbon().OnAction(id, false);
 }
@@ -239,12 +241,9 @@ HRESULT STDMETHODCALLTYPE CConnect::OnRibbonGetPressed(IDispatch* control, VARIA
         return E_POINTER;
     }
     std::u16string id;
-    HRESULT hr = ControlId(control, id);
-    if (FAILED(hr)) {
+    HRESULT hr = ConnectedControlId(control, id);
+    if (hr != S_OK) {
         return hr;
-    }
-    if (!IsConnected()) {
-        return S_FALSE;
     }
     return WriteBool(hooks_->Ribbon().GetPressed(id), pressed);
 }
@@ -254,12 +253,9 @@ HRESULT STDMETHODCALLTYPE CConnect::OnRibbonGetEnabled(IDispatch* control, VARIA
         return E_POINTER;
     }
     std::u16string id;
-    HRESULT hr = ControlId(control, id);
-    if (FAILED(hr)) {
+    HRESULT hr = ConnectedControlId(control, id);
+    if (hr != S_OK) {
         return hr;
-    }
-    if (!IsConnected()) {
-        return S_FALSE;
     }
     return WriteBool(hooks_->Ribbon().GetEnabled(id), enabled);
 }
@@ -281,12 +277,9 @@ HRESULT STDMETHODCALLTYPE CConnect::GetContent(IDispatch* control, BSTR* content
     }
     *content = nullptr;
     std::u16string id;
-    HRESULT hr = ControlId(control, id);
-    if (FAILED(hr)) {
+    HRESULT hr = ConnectedControlId(control, id);
+    if (hr != S_OK) {
         return hr;
-    }
-    if (!IsConnected()) {
-        return S_FALSE;
     }
     RibbonAnswer<std::u16string> answer = hooks_->Ribbon().GetContent(id);
     if (answer.value && SUCCEEDED(answer.status)) {

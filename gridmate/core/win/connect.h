@@ -90,6 +90,10 @@ class CConnect final
     explicit CConnect(std::unique_ptr<ConnectionHooks> hooks);
     ~CConnect() override;
 
+    // The id of a callback's control for the callbacks that only answer while connected: S_OK
+    // with the id, S_FALSE while not connected, or the failure of reading the id.
+    HRESULT ConnectedControlId(IDispatch* control, std::u16string& id) const;
+
     // The portable image of the loaded ribbon, for the hooks.
     class RibbonUi final : public IRibbonUi {
       public:
