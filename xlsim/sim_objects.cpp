@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "gridmate/core/excel_dispids.h"
 #include "xlsim/number_format.h"
@@ -630,13 +631,15 @@ class HyperlinkObj : public SimObject {
     HyperlinkData link_;
 };
 
-class HyperlinksObj : public SimObject {
+// A collection over a fixed list of a sheet's entries: Count, and Item(index) counted from 1.
+template <ObjectKind Kind, typename Entry>
+class SheetListObj : public SimObject {
   public:
-    HyperlinksObj(std::shared_ptr<SimState> state, std::shared_ptr<Sheet> sheet,
-                  std::vector<HyperlinkData> links)
-        : SimObject(std::move(state), ObjectKind::Hyperlinks),
+    SheetListObj(std::shared_ptr<SimState> state, std::shared_ptr<Sheet> sheet,
+                 std::vector<Entry> entries)
+        : SimObject(std::move(state), Kind),
           sheet_(std::move(sheet)),
-          links_(std::move(links)) {}
+          entries_(std::move(entries)) {}
 
   protected:
     InvokeResult Dispatch(DispId id, bool put, Args args) override {
@@ -644,56 +647,34 @@ class HyperlinksObj : public SimObject {
             return NoMember();
         }
         if (id == xl::collection::kCount) {
-            return Ok(Variant(static_cast<std::int32_t>(links_.size())));
+            return Ok(Variant(static_cast<std::int32_t>(entries_.size())));
         }
         if (id == xl::collection::kItem) {
             std::int32_t index = 0;
             if (!OptInt(args, 0, 0, index) || index < 1 ||
-                index > static_cast<std::int32_t>(links_.size())) {
+                index > static_cast<std::int32_t>(entries_.size())) {
                 return Fail(hr::kExcelError);
             }
-            return Ok(gridmate::MakeDispatch<HyperlinkObj>(
-                state_, sheet_, links_[static_cast<std::size_t>(index - 1)]));
+            return Ok(Item(entries_[static_cast<std::size_t>(index - 1)]));
         }
         return NoMember();
     }
 
   private:
-    std::shared_ptr<Sheet> sheet_;
-    std::vector<HyperlinkData> links_;
-};
-
-class AreasObj : public SimObject {
-  public:
-    AreasObj(std::shared_ptr<SimState> state, std::shared_ptr<Sheet> sheet,
-             std::vector<CellRect> areas)
-        : SimObject(std::move(state), ObjectKind::Areas),
-          sheet_(std::move(sheet)),
-          areas_(std::move(areas)) {}
-
-  protected:
-    InvokeResult Dispatch(DispId id, bool put, Args args) override {
-        if (put) {
-            return NoMember();
+    DispatchRef Item(const Entry& entry) const {
+        if constexpr (std::is_same_v<Entry, HyperlinkData>) {
+            return gridmate::MakeDispatch<HyperlinkObj>(state_, sheet_, entry);
+        } else {
+            return MakeRangeIn(state_, sheet_, {entry});
         }
-        if (id == xl::collection::kCount) {
-            return Ok(Variant(static_cast<std::int32_t>(areas_.size())));
-        }
-        if (id == xl::collection::kItem) {
-            std::int32_t index = 0;
-            if (!OptInt(args, 0, 0, index) || index < 1 ||
-                index > static_cast<std::int32_t>(areas_.size())) {
-                return Fail(hr::kExcelError);
-            }
-            return Ok(MakeRangeIn(state_, sheet_, {areas_[static_cast<std::size_t>(index - 1)]}));
-        }
-        return NoMember();
     }
 
-  private:
     std::shared_ptr<Sheet> sheet_;
-    std::vector<CellRect> areas_;
+    std::vector<Entry> entries_;
 };
+
+using HyperlinksObj = SheetListObj<ObjectKind::Hyperlinks, HyperlinkData>;
+using AreasObj = SheetListObj<ObjectKind::Areas, CellRect>;
 
 bool IsActiveSheet(const SimState& state, const Sheet& sheet) {
     return state.ActiveSheet() == &sheet;
