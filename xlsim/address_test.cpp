@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gridmate/core/variant.h"
+#include "gridmate/core/automation/variant.h"
 
 namespace xlsim {
 namespace {

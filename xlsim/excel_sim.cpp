@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "xlsim/number_format.h"
 #include "xlsim/sim_objects.h"
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "gridmate/core/dispatch_object.h"
+#include "gridmate/core/automation/dispatch_object.h"
 #include "xlsim/workbook_model.h"
 
 namespace xlsim {

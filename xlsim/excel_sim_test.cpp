@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 
 namespace xlsim {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "gridmate/core/variant.h"
+#include "gridmate/core/automation/variant.h"
 
 namespace xlsim {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <type_traits>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "xlsim/number_format.h"
 
 namespace xlsim {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gridmate/core/variant.h"
+#include "gridmate/core/automation/variant.h"
 #include "xlsim/address.h"
 
 namespace xlsim {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gridmate/formula/formula_test_util.h"
+#include "testing/formula_test_util.h"
 
 namespace ExcelFormula {
 namespace {

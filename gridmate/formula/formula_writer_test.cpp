@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gridmate/formula/formula.h"
-#include "gridmate/formula/formula_test_util.h"
+#include "testing/formula_test_util.h"
 
 namespace ExcelFormula {
 namespace {

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "gridmate/core/dispatch_object.h"
+#include "gridmate/core/automation/dispatch_object.h"
 
 namespace gridmate {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gridmate/core/dispatch_ref.h"
+#include "gridmate/core/automation/dispatch_ref.h"
 
 namespace gridmate {
 

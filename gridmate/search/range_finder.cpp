@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "gridmate/core/dispatch_object.h"
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/dispatch_object.h"
+#include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/search/candidate_cells.h"
+#include "gridmate/search/cell_criteria.h"
 #include "gridmate/search/pattern.h"
 #include "gridmate/search/selection_engine.h"
-#include "gridmate/selection/candidate_cells.h"
-#include "gridmate/selection/cell_test.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {

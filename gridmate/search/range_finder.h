@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gridmate/core/progress_sink.h"
+#include "gridmate/core/automation/progress_sink.h"
 #include "gridmate/search/range_data.h"
 #include "gridmate/search/search_params.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "gridmate/search/finder_fixture.h"
 #include "gridmate/search/pattern.h"
+#include "testing/finder_fixture.h"
 
 namespace gridmate {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "gridmate/selection/criterion_info.h"
+#include "gridmate/search/criterion_info.h"
 
 namespace re2 {
 class RE2;

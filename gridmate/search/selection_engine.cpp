@@ -1,6 +1,6 @@
 #include "gridmate/search/selection_engine.h"
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/range_union.h"
 #include "gridmate/worksheet/worksheet_access.h"
 

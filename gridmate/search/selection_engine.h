@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gridmate/core/dispatch_object.h"
-#include "gridmate/core/progress_sink.h"
+#include "gridmate/core/automation/dispatch_object.h"
+#include "gridmate/core/automation/progress_sink.h"
 
 namespace gridmate {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 

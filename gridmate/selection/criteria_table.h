@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gridmate/selection/criterion_info.h"
+#include "gridmate/search/criterion_info.h"
 
 namespace gridmate {
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "gridmate/core/dispatch_object.h"
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/dispatch_object.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/search/range_finder.h"
 #include "gridmate/search/selection_engine.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gridmate/core/progress_sink.h"
+#include "gridmate/core/automation/progress_sink.h"
 #include "gridmate/search/range_data.h"
 #include "gridmate/search/search_params.h"
 

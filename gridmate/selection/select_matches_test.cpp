@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gridmate/search/finder_fixture.h"
+#include "testing/finder_fixture.h"
 #include "xlsim/address.h"
 
 namespace gridmate {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gridmate/core/progress_sink.h"
+#include "gridmate/core/automation/progress_sink.h"
 #include "gridmate/text/text_params.h"
 #include "gridmate/text/text_preview_list.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 
 namespace gridmate {
 

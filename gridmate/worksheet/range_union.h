@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "gridmate/core/dispatch_object.h"
-#include "gridmate/core/progress_sink.h"
+#include "gridmate/core/automation/dispatch_object.h"
+#include "gridmate/core/automation/progress_sink.h"
 
 namespace gridmate {
 

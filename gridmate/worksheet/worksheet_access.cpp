@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/range_union.h"
 
 namespace gridmate {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "gridmate/core/dispatch_object.h"
-#include "gridmate/core/progress_sink.h"
+#include "gridmate/core/automation/dispatch_object.h"
+#include "gridmate/core/automation/progress_sink.h"
 #include "gridmate/worksheet/desktop.h"
 
 namespace gridmate {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 

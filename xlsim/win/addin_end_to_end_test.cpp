@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/resources/gridmate_idl.h"
 #include "xlsim/win/excel_windows.h"
 #include "xlsim/win/simulated_host.h"

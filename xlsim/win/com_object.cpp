@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 
 namespace xlsim::com {
 

@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "gridmate/core/dispatch_object.h"
-#include "gridmate/core/win/dispatch_bridge.h"
+#include "gridmate/core/automation/dispatch_object.h"
+#include "gridmate/core/automation/win/dispatch_bridge.h"
 
 namespace xlsim::com {
 

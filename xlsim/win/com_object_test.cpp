@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "xlsim/excel_sim.h"
 
 namespace xlsim::com {

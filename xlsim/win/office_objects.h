@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gridmate/core/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/dispatch_bridge.h"
 #include "xlsim/win/office_interfaces.h"
 
 namespace xlsim::host {

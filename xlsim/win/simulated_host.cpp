@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 
 namespace xlsim::host {
 

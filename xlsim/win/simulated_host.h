@@ -24,7 +24,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "gridmate/core/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/dispatch_bridge.h"
 #include "xlsim/excel_sim.h"
 #include "xlsim/win/com_object.h"
 #include "xlsim/win/office_interfaces.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 
 namespace xlsim::host {
 namespace {

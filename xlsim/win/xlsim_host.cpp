@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "gridmate/core/excel_dispids.h"
+#include "gridmate/core/automation/excel_dispids.h"
 #include "xlsim/excel_sim.h"
 #include "xlsim/win/excel_windows.h"
 #include "xlsim/win/simulated_host.h"

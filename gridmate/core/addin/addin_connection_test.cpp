@@ -1,0 +1,322 @@
+// The add-in put together: the order of connecting and disconnecting, and Excel's events as the
+// sink turns them into window state, history and feature calls, on the simulated Excel.
+#include "gridmate/core/addin/addin_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/settings/memory_settings_backend.h"
+#include "gridmate/core/settings/settings_store.h"
+#include "gridmate/search/selection_engine.h"
+#include "gridmate/worksheet/worksheet_access.h"
+#include "testing/window_tracking_fakes.h"
+#include "xlsim/excel_sim.h"
+
+namespace gridmate {
+namespace {
+
+using testing::FakeHost;
+using testing::FakeUiTimer;
+using testing::FakeWindowSystem;
+using testing::RecordingFeatures;
+
+namespace xl = excel;
+
+constexpr WindowHandle kMain = 0x100;
+constexpr WindowHandle kGrid = 0x102;
+constexpr WindowHandle kOtherMain = 0x200;
+
+// The features the event sink reaches, recorded on top of the window-tracking ones.
+class EventFeatures : public RecordingFeatures {
+  public:
+    void BookmarksSheetChanged(CWindowItem&, const std::u16string& sheet,
+                               const std::u16string& address) override {
+        log.push_back("BookmarksSheetChanged " + Narrow(sheet) + " " + Narrow(address));
+    }
+    void SheetRenamed(CWindowItem&, const std::u16string& newName,
+                      const std::u16string& oldName) override {
+        log.push_back("SheetRenamed " + Narrow(newName) + " " + Narrow(oldName));
+    }
+    void RefreshDataPane(CWindowItem&, const DispatchRef&, const DispatchRef&, std::int32_t row,
+                         std::int32_t column) override {
+        log.push_back("RefreshDataPane " + std::to_string(row) + " " + std::to_string(column));
+    }
+    void CompleterFeedWorkbook(CWindowItem&, const DispatchRef& workbook) override {
+        log.push_back(workbook ? "CompleterFeedWorkbook" : "CompleterFeedWorkbook none");
+    }
+    void CompleterSheetChanged(CWindowItem&, const DispatchRef&) override {
+        log.push_back("CompleterSheetChanged");
+    }
+    void CompleterWorkbookSaved(CWindowItem& item, const std::u16string& fullName) override {
+        log.push_back("CompleterWorkbookSaved " + Narrow(fullName) + " " +
+                      std::to_string(item.MainWindow()));
+    }
+};
+
+// Records what the platform was asked to do, in order, into a shared log.
+class RecordingHooks : public IThreadHooks {
+  public:
+    explicit RecordingHooks(std::vector<std::string>& log) : log_(log) {}
+    bool Install(CWindowTracker& tracker) override {
+        log_.push_back(WorksheetAccess::Instance().Application() ? "hooks, worksheet linked"
+                                                                 : "hooks");
+        installed = &tracker;
+        return installSucceeds;
+    }
+    void Remove() override {
+        log_.push_back("remove hooks");
+        installed = nullptr;
+    }
+    CWindowTracker* installed = nullptr;
+    bool installSucceeds = true;
+
+  private:
+    std::vector<std::string>& log_;
+};
+
+class AddinConnectionTest : public ::testing::Test {
+  protected:
+    AddinConnectionTest()
+        : book_(excel_.AddWorkbook(u"Book1.xlsx")),
+          sheet1_(book_.AddSheet(u"Sheet1")),
+          sheet2_(book_.AddSheet(u"Sheet2")),
+          host_(excel_.Application()) {
+        windows_.Add(kMain, u"XLMAIN");
+        windows_.Add(kGrid, u"EXCEL7", kMain);
+        windows_.Add(kOtherMain, u"XLMAIN");
+        windows_.foreground = kMain;
+        timer_.onTimer = [this] { connection_->Tracker().OnUiTimer(); };
+    }
+    ~AddinConnectionTest() override {
+        connection_.reset();
+        WorksheetAccess::Instance().Unlink();
+        SelectionEngine().SetExcelApplication({});
+    }
+
+    void Connect() {
+        connection_->OnConnected(host_);
+        features_.log.clear();
+    }
+    void Disconnect() {
+        connection_->OnDisconnecting();
+        connection_->OnDisconnected();
+    }
+    std::shared_ptr<CWindowItem> Window() { return connection_->Windows().CurrentItem(true); }
+
+    ScopedSettingsBackend settings_{std::make_shared<CMemorySettingsBackend>()};
+    xlsim::ExcelSim excel_;
+    xlsim::Workbook& book_;
+    xlsim::Sheet& sheet1_;
+    xlsim::Sheet& sheet2_;
+    FakeWindowSystem windows_;
+    FakeUiTimer timer_;
+    EventFeatures features_;
+    std::vector<std::string> platformLog_;
+    RecordingHooks hooks_{platformLog_};
+    FakeHost host_;
+    std::unique_ptr<CAddinConnection> connection_ = std::make_unique<CAddinConnection>(
+        AddinPlatform{windows_, timer_, hooks_, features_, nullptr});
+};
+
+TEST_F(AddinConnectionTest, ConnectingLinksEverythingAndDisconnectingUndoesIt) {
+    EXPECT_EQ(connection_->Ribbon().GetLabel(u"Veltrum_Previous"), u"?");  // no table yet
+    Connect();
+
+    EXPECT_EQ(platformLog_, std::vector<std::string>{"hooks, worksheet linked"});
+    EXPECT_EQ(hooks_.installed, &connection_->Tracker());
+    EXPECT_TRUE(WorksheetAccess::Instance().Application().SameObject(excel_.Application()));
+    EXPECT_TRUE(SelectionEngine().ExcelApplication().SameObject(excel_.Application()));
+    EXPECT_EQ(excel_.SinkCount(), 1u);
+    ASSERT_NE(connection_->Controller(), nullptr);
+    EXPECT_TRUE(connection_->Controller()->IsConnected());
+    EXPECT_EQ(connection_->Ribbon().GetLabel(u"Veltrum_Previous"), u"Previous");
+    EXPECT_EQ(connection_->Ribbon().GetImageId(u"Veltrum_Next"), 201);
+    ASSERT_TRUE(Window());
+
+    Disconnect();
+    EXPECT_EQ(platformLog_, (std::vector<std::string>{"hooks, worksheet linked", "remove hooks"}));
+    EXPECT_EQ(excel_.SinkCount(), 0u);
+    EXPECT_EQ(connection_->EventSink(), nullptr);
+    EXPECT_FALSE(WorksheetAccess::Instance().Application());
+    EXPECT_FALSE(SelectionEngine().ExcelApplication());
+    EXPECT_FALSE(connection_->Controller()->IsConnected());
+    EXPECT_EQ(connection_->Windows().Size(), 0u);
+    EXPECT_EQ(timer_.ArmedCount(), 0u);
+    // The table stays: labels are still served.
+    EXPECT_EQ(connection_->Ribbon().GetLabel(u"Veltrum_Previous"), u"Previous");
+    EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Next", false), hr::kFalse);
+
+    // A second connection of the same object works as the first.
+    Connect();
+    EXPECT_EQ(excel_.SinkCount(), 1u);
+    ASSERT_TRUE(Window());
+}
+
+TEST_F(AddinConnectionTest, HooksThatFailToInstallAreNotRemoved) {
+    hooks_.installSucceeds = false;
+    Connect();
+    Disconnect();
+    EXPECT_EQ(platformLog_, std::vector<std::string>{"hooks, worksheet linked"});
+}
+
+TEST_F(AddinConnectionTest, TheSettingsBackEndIsInstalledOnlyWhenTheStoreHasNone) {
+    int made = 0;
+    auto backend = std::make_shared<CMemorySettingsBackend>();
+    CAddinConnection connection(AddinPlatform{windows_, timer_, hooks_, features_, [&] {
+                                                  ++made;
+                                                  return backend;
+                                              }});
+    connection.OnConnected(host_);
+    EXPECT_EQ(made, 0);  // the fixture's back end stays
+    connection.OnDisconnecting();
+    connection.OnDisconnected();
+
+    ScopedSettingsBackend none(nullptr);
+    connection.OnConnected(host_);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(CSettingsStore::Instance().Backend(), backend);
+    connection.OnDisconnecting();
+    connection.OnDisconnected();
+}
+
+TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithoutRecording) {
+    Connect();
+    ASSERT_TRUE(Window());
+    excel_.UserSelect(sheet1_, u"A1");
+    excel_.UserSelect(sheet1_, u"B2");
+    excel_.UserSelect(sheet1_, u"C3");
+    EXPECT_TRUE(Window()->History().IsCurrent(0));
+    EXPECT_FALSE(Window()->History().IsAtOldest());
+
+    EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Previous", false), hr::kOk);
+    const DispatchRef selection = excel_.Application().Get(xl::application::kSelection).Object();
+    EXPECT_EQ(WorksheetAccess::Instance().AddressText(selection), u"$B$2");
+    // The selection change Excel reported while navigating was not recorded.
+    EXPECT_TRUE(Window()->History().IsCurrent(1));
+    const auto content = connection_->Ribbon().GetContent(u"Veltrun_History");
+    ASSERT_TRUE(content.value);
+    EXPECT_NE(content.value->find(u"Veltrum_History_2"), std::u16string::npos);
+    EXPECT_EQ(content.value->find(u"Veltrum_History_3"), std::u16string::npos);
+
+    EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Next", false), hr::kOk);
+    EXPECT_EQ(WorksheetAccess::Instance().AddressText(
+                  excel_.Application().Get(xl::application::kSelection).Object()),
+              u"$C$3");
+    EXPECT_TRUE(Window()->History().IsCurrent(0));
+}
+
+TEST_F(AddinConnectionTest, EachMainWindowKeepsItsOwnHistory) {
+    Connect();
+    ASSERT_TRUE(Window());
+    excel_.UserSelect(sheet1_, u"A1");
+    windows_.foreground = kOtherMain;
+    ASSERT_TRUE(Window());
+    EXPECT_TRUE(Window()->History().IsEmpty());
+    excel_.UserSelect(sheet1_, u"D4");
+    excel_.UserSelect(sheet1_, u"E5");
+    EXPECT_TRUE(Window()->History().IsCurrent(0));
+    EXPECT_FALSE(Window()->History().IsAtOldest());
+
+    windows_.foreground = kMain;
+    EXPECT_TRUE(Window()->History().IsAtOldest());  // one entry: A1
+    EXPECT_FALSE(Window()->History().IsEmpty());
+}
+
+TEST_F(AddinConnectionTest, SelectionChangesAreIgnoredWhileNotConnectedOrWhenTargetUnreadable) {
+    Connect();
+    ASSERT_TRUE(Window());
+    excel_.FailMember(xlsim::ObjectKind::Range, xl::range::kColumn);
+    excel_.UserSelect(sheet1_, u"A1");
+    EXPECT_TRUE(Window()->History().IsEmpty());
+    excel_.ClearFaults();
+
+    connection_->SetPaneSync(true);
+    Window()->Options().showDataPane = true;
+    excel_.UserSelect(sheet1_, u"C7");
+    EXPECT_EQ(features_.Count("RefreshDataPane 7 3"), 1);
+    connection_->SetPaneSync(false);
+    excel_.UserSelect(sheet1_, u"C8");
+    EXPECT_EQ(features_.Count("RefreshDataPane 8 3"), 0);
+    EXPECT_FALSE(Window()->History().IsEmpty());
+}
+
+TEST_F(AddinConnectionTest, ARenamedSheetIsReportedOnceWithBothNames) {
+    Connect();
+    ASSERT_TRUE(Window());
+    excel_.UserActivateSheet(sheet2_);
+    excel_.UserActivateSheet(sheet1_);
+    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Sheet1");
+
+    excel_.UserRenameSheet(sheet1_, u"Totals");
+    // The grid gets the focus back: the WinEvent hook runs the check on the active sheet.
+    connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
+    connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
+    excel_.UserSelect(sheet1_, u"A1");
+    EXPECT_EQ(features_.Count("SheetRenamed Totals Sheet1"), 1);
+    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Totals");
+
+    // A name that cannot be read is no rename.
+    excel_.FailMember(xlsim::ObjectKind::Sheet, xl::worksheet::kName);
+    connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
+    excel_.ClearFaults();
+    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Totals");
+}
+
+TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
+    Connect();
+    ASSERT_TRUE(Window());
+    excel_.UserSelect(sheet1_, u"A1");
+    ASSERT_FALSE(Window()->History().IsEmpty());
+
+    excel_.UserOpenWorkbook(u"Book2.xlsx");
+    EXPECT_TRUE(Window()->History().IsEmpty());
+    EXPECT_EQ(features_.Count("ClearCellMask"), 1);
+    EXPECT_EQ(features_.Count("CompleterFeedWorkbook"), 1);
+    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Sheet1");
+
+    excel_.UserSelect(sheet1_, u"B1");
+    ASSERT_TRUE(excel_.UserCloseWorkbook(*excel_.FindWorkbook(u"Book2.xlsx")));
+    EXPECT_TRUE(Window()->History().IsEmpty());
+
+    // The save started in the first window finishes while the other one is in front.
+    const auto saving = Window();
+    features_.log.clear();
+    connection_->EventSink()->WorkbookBeforeSave();
+    windows_.foreground = kOtherMain;
+    connection_->EventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), true);
+    ASSERT_EQ(features_.log.size(), 1u);
+    EXPECT_EQ(features_.log[0].rfind("CompleterWorkbookSaved ", 0), 0u);
+    EXPECT_NE(features_.log[0].find("Book1.xlsx " + std::to_string(kMain)), std::string::npos);
+    connection_->EventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), false);
+    EXPECT_EQ(features_.log.size(), 1u);
+}
+
+TEST_F(AddinConnectionTest, AnEditReachesBookmarksAndTheCompleterWhenItIsOn) {
+    Connect();
+    ASSERT_TRUE(Window());
+    excel_.UserEdit(sheet1_, u"B3", u"12");
+    EXPECT_EQ(features_.Count("BookmarksSheetChanged Sheet1 $B$3"), 1);
+    EXPECT_EQ(features_.Count("CompleterSheetChanged"), 0);
+    Window()->Options().showCompleter = true;
+    excel_.UserEdit(sheet1_, u"B4", u"13");
+    EXPECT_EQ(features_.Count("CompleterSheetChanged"), 1);
+}
+
+TEST_F(AddinConnectionTest, EventsAfterDisconnectionDoNothing) {
+    Connect();
+    ASSERT_TRUE(Window());
+    ASSERT_NE(connection_->EventSink(), nullptr);
+    Disconnect();
+    features_.log.clear();
+    // Nobody is connected to Excel any more; raising is harmless.
+    excel_.UserSelect(sheet1_, u"A1");
+    excel_.UserOpenWorkbook(u"Book3.xlsx");
+    EXPECT_TRUE(features_.log.empty());
+}
+
+}  // namespace
+}  // namespace gridmate

@@ -1,0 +1,43 @@
+// Puts together the add-in that CConnect hands its connection to: the portable connection on the
+// Win32 window system, thread timers and hooks, with the settings kept in the registry.
+#include <memory>
+
+#include "gridmate/core/addin/addin_connection.h"
+#include "gridmate/core/addin/connection_hooks.h"
+#include "gridmate/core/settings/win/registry_settings_backend.h"
+#include "gridmate/core/tracking/addin_features.h"
+#include "gridmate/core/tracking/win/window_hooks.h"
+
+namespace gridmate {
+namespace {
+
+// The platform pieces live as long as the connection that uses them.
+class WiredConnection final : public ConnectionHooks {
+  public:
+    WiredConnection()
+        : connection_(AddinPlatform{windows_, timer_, hooks_, NoFeatures(), [] {
+                                        return std::shared_ptr<ISettingsBackend>(
+                                            CRegistrySettingsBackend::ForModule(u"Veltrum\\Excel"));
+                                    }}) {}
+
+    void OnConnected(IAddinHost& host) override { connection_.OnConnected(host); }
+    void OnDisconnecting() override { connection_.OnDisconnecting(); }
+    void OnDisconnected() override { connection_.OnDisconnected(); }
+    void OnTaskPaneFactoryAvailable() override { connection_.OnTaskPaneFactoryAvailable(); }
+    void OnRibbonLoaded(IRibbonUi* ribbon) override { connection_.OnRibbonLoaded(ribbon); }
+    RibbonCallbacks& Ribbon() override { return connection_.Ribbon(); }
+
+  private:
+    win::Win32WindowSystem windows_;
+    win::Win32UiTimer timer_;
+    win::Win32ThreadHooks hooks_;
+    CAddinConnection connection_;  // last: it goes before the pieces it uses
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectionHooks> MakeConnectionHooks() {
+    return std::make_unique<WiredConnection>();
+}
+
+}  // namespace gridmate

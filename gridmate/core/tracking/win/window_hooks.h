@@ -1,0 +1,93 @@
+// The Win32 side of window tracking: the window system, the UI timer and the thread hooks of
+// Excel's thread. Each procedure copies the plain fields of its message into a HookMessage and
+// hands it to the CWindowTracker; every decision is made there.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "gridmate/core/tracking/thread_hooks.h"
+#include "gridmate/core/tracking/ui_update.h"
+#include "gridmate/core/tracking/window_system.h"
+#include "gridmate/core/tracking/window_tracker.h"
+
+namespace gridmate::win {
+
+struct HookUnhooker {
+    void operator()(HHOOK hook) const { UnhookWindowsHookEx(hook); }
+};
+using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookUnhooker>;
+
+struct WinEventUnhooker {
+    void operator()(HWINEVENTHOOK hook) const { UnhookWinEvent(hook); }
+};
+using UniqueWinEventHook = std::unique_ptr<std::remove_pointer_t<HWINEVENTHOOK>, WinEventUnhooker>;
+
+inline HWND ToHwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
+inline WindowHandle ToHandle(HWND window) {
+    return reinterpret_cast<WindowHandle>(window);
+}
+
+class Win32WindowSystem final : public IWindowSystem {
+  public:
+    WindowHandle ForegroundWindow() const override;
+    WindowHandle FocusWindow() const override;
+    std::u16string ClassName(WindowHandle window) const override;
+    WindowHandle Parent(WindowHandle window) const override;
+    WindowHandle Owner(WindowHandle window) const override;
+    WindowHandle RootAncestor(WindowHandle window) const override;
+    std::optional<ScreenPoint> CursorPosition() const override;
+    WindowHandle WindowFromPoint(ScreenPoint point) const override;
+    std::uint32_t ProcessOf(WindowHandle window) const override;
+    std::uint32_t CurrentProcess() const override;
+    void SetFocus(WindowHandle window) override;
+};
+
+// Thread timers without a window. Their procedure reaches the tracker the hooks were installed
+// for; a timer that fires when there is none is killed.
+class Win32UiTimer final : public IUiTimer {
+  public:
+    Win32UiTimer() = default;
+    Win32UiTimer(const Win32UiTimer&) = delete;
+    Win32UiTimer& operator=(const Win32UiTimer&) = delete;
+    ~Win32UiTimer() override;
+
+    std::uintptr_t Set(std::uintptr_t id, std::uint32_t milliseconds) override;
+    void Kill(std::uintptr_t id) override;
+
+  private:
+    std::uintptr_t last_ = 0;  // killed at destruction, so no tick outlives us
+};
+
+// The WinEvent hook (events 0x8000 to 0x800B, all processes, out of context) and the
+// get-message, call-window-procedure and keyboard hooks of the calling thread. One set per
+// process: the procedures find their tracker in a module-wide pointer.
+class Win32ThreadHooks final : public IThreadHooks {
+  public:
+    Win32ThreadHooks() = default;
+    Win32ThreadHooks(const Win32ThreadHooks&) = delete;
+    Win32ThreadHooks& operator=(const Win32ThreadHooks&) = delete;
+    ~Win32ThreadHooks() override { Remove(); }
+
+    bool Install(CWindowTracker& tracker) override;
+    void Remove() override;
+
+    // How many hooks of ours are installed in the process (0 to 4), for tests.
+    static int InstalledCount();
+
+  private:
+    UniqueWinEventHook winEvent_;
+    UniqueHook getMessage_;
+    UniqueHook callWndProc_;
+    UniqueHook keyboard_;
+    bool installed_ = false;
+};
+
+}  // namespace gridmate::win

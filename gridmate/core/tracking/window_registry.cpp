@@ -1,0 +1,174 @@
+#include "gridmate/core/tracking/window_registry.h"
+
+#include "gridmate/core/settings/settings_store.h"
+
+namespace gridmate {
+
+void WindowRegistry::SetOwner(IAddinHost* owner) {
+    Clear();
+    owner_ = owner;
+}
+
+void WindowRegistry::Clear() {
+    currentItem_.reset();
+    rememberedMain_ = 0;
+    currentHandle_ = 0;
+    items_.clear();
+}
+
+bool WindowRegistry::IsMainWindow(WindowHandle window) const {
+    return window != 0 && windows_.ClassName(window) == window_class::kMain;
+}
+
+WindowHandle WindowRegistry::MainWindowOf(WindowHandle window) const {
+    if (IsMainWindow(window)) {
+        return window;
+    }
+    if (const WindowHandle owner = windows_.Owner(window); IsMainWindow(owner)) {
+        return owner;
+    }
+    if (const WindowHandle root = windows_.RootAncestor(window); IsMainWindow(root)) {
+        return root;
+    }
+    return 0;
+}
+
+WindowHandle WindowRegistry::FindMainWindow(WindowHandle window) const {
+    if (window != 0) {
+        if (const WindowHandle main = MainWindowOf(window); main != 0) {
+            return main;
+        }
+    }
+    const auto cursor = windows_.CursorPosition();
+    if (!cursor) {
+        return 0;
+    }
+    WindowHandle under = windows_.WindowFromPoint(*cursor);
+    for (int depth = 0; under != 0 && depth < kCursorSearchDepth; ++depth) {
+        if (const WindowHandle main = MainWindowOf(under); main != 0) {
+            return main;
+        }
+        under = windows_.Parent(under);
+    }
+    return 0;
+}
+
+std::shared_ptr<CWindowItem> WindowRegistry::CurrentItem(bool create) {
+    if (owner_ == nullptr) {
+        return nullptr;
+    }
+    const WindowHandle foreground = windows_.ForegroundWindow();
+    if (foreground != 0 && foreground == rememberedMain_ && (!create || currentItem_)) {
+        return currentItem_;
+    }
+    const WindowHandle main = FindMainWindow(foreground);
+    if (main == 0) {
+        return nullptr;
+    }
+    currentHandle_ = main;
+    rememberedMain_ = 0;
+    currentItem_.reset();
+
+    if (const auto it = items_.find(main); it != items_.end()) {
+        currentItem_ = it->second;
+        rememberedMain_ = main;
+        return currentItem_;
+    }
+    if (!(create || owner_->HasTaskPaneFactory()) ||
+        windows_.ProcessOf(main) != windows_.CurrentProcess()) {
+        return nullptr;
+    }
+    currentItem_ = CreateItem(main);
+    rememberedMain_ = main;
+    return currentItem_;
+}
+
+std::shared_ptr<CWindowItem> WindowRegistry::CreateItem(WindowHandle mainWindow) {
+    std::shared_ptr<CWindowItem> item;
+    {
+        std::lock_guard<std::recursive_mutex> lock(createLock_);
+        item = std::make_shared<CWindowItem>(mainWindow);
+        items_[mainWindow] = item;
+        item->SetOwner(owner_);
+        features_.InitWindow(*item, kInitialBookmarkOpacity);
+    }
+    InitialApply(*item);
+    return item;
+}
+
+void WindowRegistry::InitialApply(CWindowItem& item) {
+    // Steps 1 to 3 see the options a new item starts with; the settings are read after them.
+    WindowOptions& options = item.Options();
+    if (options.showProjectPane && !item.HasProjectPane() && item.Owner() != nullptr) {
+        features_.RegisterDataPaneModule();
+    }
+    if (options.showDataPane && !features_.HasDataPane(item) && !features_.CreateDataPane(item)) {
+        features_.RegisterDataPaneModule();
+        features_.CreateDataPane(item);
+    }
+    if (options.showHighlight) {
+        features_.CreateHighlight(item);
+    }
+    options.LoadAppearance(CSettingsStore::Instance());
+    features_.ApplyAppearance(item);
+    ApplyToolbar(item);
+}
+
+void WindowRegistry::ApplyToolbar(CWindowItem& item) {
+    WindowOptions& options = item.Options();
+    options.LoadToolbar(CSettingsStore::Instance());
+    features_.SetDataPaneVisible(item, options.showDataPane);
+    if (options.showCompleter) {
+        features_.SwitchCompleter(item, true);
+    }
+    if (options.showProjectPane && !item.HasProjectPane()) {
+        features_.RegisterDataPaneModule();
+    }
+}
+
+void WindowRegistry::ApplySettings() {
+    if (const auto item = CurrentItem(false)) {
+        ApplyToolbar(*item);
+    }
+    for (auto& [window, item] : items_) {
+        item->Options().LoadAppearance(CSettingsStore::Instance());
+        features_.ApplyAppearance(*item);
+    }
+}
+
+void WindowRegistry::ToggleHighlight(bool shown) {
+    const auto item = CurrentItem(false);
+    if (!item) {
+        return;
+    }
+    const std::optional<bool> visible = features_.HighlightVisible(*item);
+    if (visible && *visible != shown) {
+        item->Options().showHighlight = shown;
+        features_.ShowHighlight(*item, shown);
+    }
+}
+
+void WindowRegistry::ToggleDataPane(bool shown) {
+    if (const auto item = CurrentItem(false)) {
+        item->Options().showDataPane = shown;
+        features_.SetDataPaneVisible(*item, shown);
+    }
+}
+
+void WindowRegistry::ToggleProjectPane(bool shown) {
+    if (const auto item = CurrentItem(false)) {
+        item->Options().showProjectPane = shown;
+        if (shown && !item->HasProjectPane()) {
+            features_.RegisterDataPaneModule();
+        }
+    }
+}
+
+void WindowRegistry::ToggleCompleter(bool on) {
+    if (const auto item = CurrentItem(false)) {
+        item->Options().showCompleter = on;
+        features_.SwitchCompleter(*item, on);
+    }
+}
+
+}  // namespace gridmate

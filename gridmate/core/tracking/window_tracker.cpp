@@ -1,0 +1,190 @@
+#include "gridmate/core/tracking/window_tracker.h"
+
+#include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/worksheet/worksheet_access.h"
+
+namespace gridmate {
+namespace {
+
+namespace xl = excel;
+
+bool IsKeyboardMessage(std::uint32_t message) {
+    return message >= wm::kKeyFirst && message <= wm::kKeyLast;
+}
+
+bool IsShortcutMessage(std::uint32_t message) {
+    return message == wm::kKeyDown || message == wm::kKeyUp || message == wm::kSysKeyDown ||
+           message == wm::kSysKeyUp;
+}
+
+void MakeNull(HookMessage& message) {
+    message.window = 0;
+    message.message = wm::kNull;
+    message.wParam = 0;
+    message.lParam = 0;
+    message.scrollInfo.reset();
+}
+
+}  // namespace
+
+bool CWindowTracker::OnGetMessage(HookMessage& message) {
+    if (!Connected()) {
+        return false;
+    }
+    // Nothing may escape into the system's hook chain; a step that throws ends the processing.
+    try {
+        if (message.message == wm::kMouseMove) {
+            features_.PreTranslateMessage(message);  // tooltips; the answer does not matter
+        } else if (IsKeyboardMessage(message.message)) {
+            if (features_.PreTranslateMessage(message) || dialogs_.TakeDialogMessage(message)) {
+                MakeNull(message);
+            }
+        }
+        Track(message);
+        if (IsShortcutMessage(message.message)) {
+            return features_.DispatchShortcut(message);
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+bool CWindowTracker::OnKeyboard(int code, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (!Connected() || code < 0 || code == kHookCodeNoRemove) {
+        return false;
+    }
+    const auto item = registry_.CurrentItem(false);
+    if (!item || !item->Options().showCompleter || !features_.CompleterExists(*item)) {
+        return false;
+    }
+    return features_.CompleterConsumesKey(*item, wParam, lParam);
+}
+
+void CWindowTracker::OnWinEvent(std::uint32_t event, WindowHandle window) {
+    if (!Connected() || event != win_event::kObjectFocus) {
+        return;
+    }
+    if (HasClass(window, window_class::kGrid)) {
+        registry_.Owner()->RenameCheck();
+    }
+}
+
+void CWindowTracker::Track(const HookMessage& message) {
+    if (!Connected()) {
+        return;
+    }
+    switch (message.message) {
+        case wm::kSetFocus:
+            if (HasClass(message.window, window_class::kMain)) {
+                lastFocusedMain_ = message.window;
+            }
+            if (lastFocusedMain_ != 0 && registry_.Owner()->Application()) {
+                registry_.CurrentItem(true);
+            }
+            break;
+        case wm::kWindowPosChanging:
+        case wm::kWindowPosChanged:
+            if (HasClass(message.window, window_class::kGrid) ||
+                HasClass(message.window, window_class::kMain)) {
+                uiUpdate_.Restart();
+            }
+            break;
+        case wm::kSbmSetScrollInfo:
+            if (message.scrollInfo) {
+                // Scroll bars repeat the same state many times while the user scrolls.
+                const bool same = lastScrollInfo_ == message.scrollInfo;
+                lastScrollInfo_ = message.scrollInfo;
+                if (same) {
+                    break;
+                }
+            }
+            [[fallthrough]];
+        case wm::kSbmSetPos:
+        case wm::kSbmSetRange:
+        case wm::kSbmSetRangeRedraw:
+        case wm::kHScroll:
+        case wm::kVScroll:
+            if (HasClass(message.window, window_class::kGrid) ||
+                HasClass(message.window, window_class::kScrollBar)) {
+                uiUpdate_.Restart();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CWindowTracker::OnUiTimer() {
+    uiUpdate_.Kill();
+    if (!Connected()) {
+        return;
+    }
+    if (const auto item = registry_.CurrentItem(false)) {
+        // The bands would cover the ribbon's and the panes' surfaces while those have the focus.
+        const bool ribbonFocused = HasClass(windows_.FocusWindow(), window_class::kRibbon);
+        features_.ShowHighlight(*item, !ribbonFocused && item->Options().showHighlight);
+        features_.UpdateHighlight(*item, item->HighlightCell());
+        features_.RedrawCellMask(*item);
+    }
+    dialogs_.RefreshAll();
+}
+
+void CWindowTracker::SelectionChanged(const DispatchRef& sheet, const DispatchRef& target) {
+    if (!Connected()) {
+        return;
+    }
+    const auto item = registry_.CurrentItem(false);
+    if (item) {
+        item->SetHighlightCell(target);
+        features_.UpdateHighlight(*item, target);
+    }
+    uiUpdate_.Restart();
+
+    const std::u16string sheetName = sheet.GetText(xl::worksheet::kName);
+    const std::u16string address = WorksheetAccess::Instance().AddressText(target);
+    dialogs_.BroadcastSelection(target, sheetName, address);
+
+    if (item && item->History().Record(target) && navigation_ != nullptr) {
+        navigation_->InvalidateNavigationControls();
+    }
+    if (item) {
+        features_.BookmarksSelectionChanged(*item, sheetName, address);
+    }
+    if (const auto corner = features_.CellScreenTopLeft(target)) {
+        if (const WindowHandle grid = windows_.WindowFromPoint(*corner); grid != 0) {
+            windows_.SetFocus(grid);
+        }
+    }
+}
+
+void CWindowTracker::SheetActivated() {
+    if (!Connected()) {
+        return;
+    }
+    const auto item = registry_.CurrentItem(false);
+    if (item) {
+        features_.ClearDataPaneItems(*item);
+    }
+    const WindowHandle foreground = windows_.ForegroundWindow();
+    if (HasClass(foreground, window_class::kMain)) {
+        registry_.SetCurrentHandle(foreground);
+    }
+    const DispatchRef selection =
+        registry_.Owner()->Application().Get(xl::application::kSelection).Object();
+    if (selection && item) {
+        features_.UpdateHighlight(*item, selection);
+    }
+    uiUpdate_.Restart();
+}
+
+void CWindowTracker::ResetWindowState() {
+    const auto item = registry_.CurrentItem(false);
+    if (!item) {
+        return;
+    }
+    features_.ClearCellMask(*item);
+    item->SetHighlightCell({});
+    item->History().Clear();
+}
+
+}  // namespace gridmate
