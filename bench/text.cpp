@@ -174,7 +174,7 @@ void BM_SortNumeric(benchmark::State& state) {
 }
 BENCHMARK(BM_SortNumeric);
 
-class NullList : public TextPreviewList {
+class NullList : public ITextPreviewList {
   public:
     void DeleteAllRows() override { rows_ = 0; }
     void InsertRow(std::int32_t, const std::u16string&, std::intptr_t, const std::u16string&,

@@ -54,7 +54,7 @@ std::optional<HResult> SimState::EnterCall(ObjectKind kind, DispId id) {
 
 void SimState::Raise(DispId event, std::vector<Variant> args) {
     // A copy, so that a sink may disconnect while it is called.
-    std::vector<std::shared_ptr<gridmate::EventSink>> targets;
+    std::vector<std::shared_ptr<gridmate::IEventSink>> targets;
     for (const auto& [cookie, sink] : sinks) {
         targets.push_back(sink);
     }
@@ -174,7 +174,7 @@ Workbook& ExcelSim::UserNewWorkbook(std::u16string_view name) {
 bool ExcelSim::UserCloseWorkbook(Workbook& book) {
     std::vector<Variant> args{WorkbookObject(book), Variant(false)};
     // The cancel flag travels by reference: read back what the sinks left in it.
-    std::vector<std::shared_ptr<gridmate::EventSink>> targets;
+    std::vector<std::shared_ptr<gridmate::IEventSink>> targets;
     for (const auto& [cookie, sink] : state_->sinks) {
         targets.push_back(sink);
     }
@@ -194,7 +194,7 @@ bool ExcelSim::UserCloseWorkbook(Workbook& book) {
 
 bool ExcelSim::UserSaveWorkbook(Workbook& book) {
     std::vector<Variant> args{WorkbookObject(book), Variant(false), Variant(false)};
-    std::vector<std::shared_ptr<gridmate::EventSink>> targets;
+    std::vector<std::shared_ptr<gridmate::IEventSink>> targets;
     for (const auto& [cookie, sink] : state_->sinks) {
         targets.push_back(sink);
     }

@@ -63,7 +63,7 @@ struct SimState {
     std::vector<std::shared_ptr<Workbook>> workbooks;
     std::shared_ptr<Workbook> activeWorkbook;
 
-    std::map<std::uint32_t, std::shared_ptr<gridmate::EventSink>> sinks;
+    std::map<std::uint32_t, std::shared_ptr<gridmate::IEventSink>> sinks;
     std::uint32_t nextCookie = 1;
 
     std::map<Member, std::int64_t> calls;

@@ -188,7 +188,7 @@ TEST_F(ExcelSimTest, IdentityFollowsTheModelObject) {
     EXPECT_FALSE(s1.SameObject(excel.SheetObject(sheet2)));
 }
 
-struct RecordingSink : gridmate::EventSink {
+struct RecordingSink : gridmate::IEventSink {
     void OnEvent(gridmate::DispId event, std::span<Variant> args) override {
         events.push_back(event);
         if (event == xl::event::kSheetSelectionChange) {

@@ -1380,7 +1380,7 @@ class ApplicationObj : public SimObject {
         : SimObject(std::move(state), ObjectKind::Application) {}
     const void* IdentityKey() const override { return state_.get(); }
 
-    gridmate::HResult Advise(std::shared_ptr<gridmate::EventSink> sink,
+    gridmate::HResult Advise(std::shared_ptr<gridmate::IEventSink> sink,
                              std::uint32_t& cookie) override {
         if (!sink) {
             cookie = 0;

@@ -46,7 +46,7 @@ std::string Utf8(std::u16string_view text) {
 }
 
 // Records every selection change Excel reports, as the add-in's event sink does.
-class RecordingSink : public EventSink {
+class RecordingSink : public IEventSink {
   public:
     explicit RecordingSink(NavigationHistory& history) : history_(history) {}
     void OnEvent(DispId event, std::span<Variant> args) override {

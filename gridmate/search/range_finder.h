@@ -37,7 +37,7 @@ class CRangeFinder {
     void SetReplacement(std::u16string text) { params_.SetReplacement(std::move(text)); }
 
     // Not owned; null for none. The finder posts percentages to it and stops when it is cancelled.
-    void AttachProgress(ProgressSink* progress) { progress_ = progress; }
+    void AttachProgress(IProgressSink* progress) { progress_ = progress; }
 
     // The cursor back to its start, the domain and the replaced matches forgotten.
     void Reset();
@@ -67,7 +67,7 @@ class CRangeFinder {
     FindStatus WriteCell(const DispatchRef& cell, const std::u16string& text) const;
 
     CSearchParams params_;
-    ProgressSink* progress_ = nullptr;
+    IProgressSink* progress_ = nullptr;
     std::vector<RangeDataPtr> domain_;
     std::int32_t area_ = -1;
     std::int32_t column_ = -1;

@@ -246,7 +246,7 @@ TEST_F(RangeFinderTest, RegularExpressionReplacementUsesGroups) {
     EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"01.05.2024"));
 }
 
-class RecordingProgress : public ProgressSink {
+class RecordingProgress : public IProgressSink {
   public:
     void PostProgress(int percent) override {
         posts.push_back(percent);

@@ -151,7 +151,7 @@ TEST_F(SelectionEngineTest, UniteRangesFailsWhenUnionFails) {
     EXPECT_FALSE(engine.UniteRanges(list, united));
 }
 
-class RecordingProgress : public ProgressSink {
+class RecordingProgress : public IProgressSink {
   public:
     struct Log {
         bool started = false;

@@ -77,7 +77,7 @@ void ResetSheetSelections(const DispatchRef& app) {
 // Keeps the progress window out of the way while Excel's selection changes.
 class HiddenProgress {
   public:
-    explicit HiddenProgress(ProgressSink* progress) : progress_(progress) {
+    explicit HiddenProgress(IProgressSink* progress) : progress_(progress) {
         if (progress_) {
             progress_->Hide();
         }
@@ -91,12 +91,12 @@ class HiddenProgress {
     HiddenProgress& operator=(const HiddenProgress&) = delete;
 
   private:
-    ProgressSink* progress_;
+    IProgressSink* progress_;
 };
 
 }  // namespace
 
-bool SelectMatches(const CSearchParams& params, ProgressSink* progress, SelectedMatches& result) {
+bool SelectMatches(const CSearchParams& params, IProgressSink* progress, SelectedMatches& result) {
     result = {};
     CRangeFinder finder(params);
     finder.AttachProgress(progress);

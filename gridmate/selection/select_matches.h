@@ -17,6 +17,6 @@ struct SelectedMatches {
 
 // Selects the matches; true when nothing was selected. progress (may be null) shows the
 // collecting and can cancel it: what was collected until then is still selected.
-bool SelectMatches(const CSearchParams& params, ProgressSink* progress, SelectedMatches& result);
+bool SelectMatches(const CSearchParams& params, IProgressSink* progress, SelectedMatches& result);
 
 }  // namespace gridmate

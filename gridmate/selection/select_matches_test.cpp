@@ -17,7 +17,7 @@ class SelectMatchesTest : public FinderFixture {
     }
 
     // Selects and returns the count; -1 when nothing was selected.
-    std::int64_t Select(const CSearchParams& params, ProgressSink* progress = nullptr) {
+    std::int64_t Select(const CSearchParams& params, IProgressSink* progress = nullptr) {
         SelectedMatches result;
         if (SelectMatches(params, progress, result)) {
             EXPECT_EQ(result.count, 0);
@@ -126,7 +126,7 @@ TEST_F(SelectMatchesTest, RowsOnDifferentSheetsAreTakenOnEach) {
     EXPECT_EQ(SelectionOf(sheet2), u"2:2");
 }
 
-class CancellingProgress : public ProgressSink {
+class CancellingProgress : public IProgressSink {
   public:
     void PostProgress(int) override { cancelled = ++posts >= cancelAfter; }
     void PostProgressText(int percent, const std::u16string&) override { PostProgress(percent); }

@@ -1,4 +1,4 @@
-// TextPreviewList: what the text engine sees of the Text dialog's preview list (columns Address,
+// ITextPreviewList: what the text engine sees of the Text dialog's preview list (columns Address,
 // Old, New). The dialog's list control implements it; tests use a recording fake.
 #pragma once
 
@@ -7,9 +7,9 @@
 
 namespace gridmate {
 
-class TextPreviewList {
+class ITextPreviewList {
   public:
-    virtual ~TextPreviewList() = default;
+    virtual ~ITextPreviewList() = default;
 
     virtual void DeleteAllRows() = 0;
     // Inserts a row before row index; an index at or past the end appends, as list controls do.

@@ -34,8 +34,8 @@ class CTextProcessor {
     void SetTreatAs(TreatCellsAs treatAs) { treatAs_ = treatAs; }
     void SetOperation(TextOperation operation) { operation_ = operation; }
     // Neither is owned; null for none.
-    void SetPreviewList(TextPreviewList* list) { previewList_ = list; }
-    void SetProgressSink(ProgressSink* sink) { progress_ = sink; }
+    void SetPreviewList(ITextPreviewList* list) { previewList_ = list; }
+    void SetProgressSink(IProgressSink* sink) { progress_ = sink; }
 
     void SetAddTextParams(AddTextParams params) { addText_ = std::move(params); }
     // Setting a rule drops its compiled pattern, so the next run compiles afresh.
@@ -70,7 +70,7 @@ class CTextProcessor {
     bool skipHasFormula_ = true;
     TreatCellsAs treatAs_ = TreatCellsAs::DisplayedText;
     TextOperation operation_ = TextOperation::None;
-    TextPreviewList* previewList_ = nullptr;
+    ITextPreviewList* previewList_ = nullptr;
     PatternRule extract_;
     std::vector<PatternRule> replace_;
     DeleteParams delete_;
@@ -79,7 +79,7 @@ class CTextProcessor {
     SortParams sort_;
     AddTextParams addText_;
     std::u16string lastError_;
-    ProgressSink* progress_ = nullptr;
+    IProgressSink* progress_ = nullptr;
 };
 
 }  // namespace gridmate

@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
     return out << U16ToAscii(row.address) << " " << row.itemData;
 }
 
-class RecordingList : public TextPreviewList {
+class RecordingList : public ITextPreviewList {
   public:
     void DeleteAllRows() override { rows.clear(); }
     void InsertRow(std::int32_t index, const std::u16string& address, std::intptr_t itemData,
@@ -41,7 +41,7 @@ class RecordingList : public TextPreviewList {
     std::vector<Row> rows;
 };
 
-class RecordingSink : public ProgressSink {
+class RecordingSink : public IProgressSink {
   public:
     void PostProgress(int percent) override { posts.push_back({percent, u""}); }
     void PostProgressText(int percent, const std::u16string& text) override {

@@ -10,9 +10,9 @@ namespace gridmate {
 // A window handle as a number (an HWND's value); 0 is no window.
 using WindowId = std::uint64_t;
 
-class DesktopInfo {
+class IDesktopInfo {
   public:
-    virtual ~DesktopInfo() = default;
+    virtual ~IDesktopInfo() = default;
     // The screen's resolution (LOGPIXELSX, LOGPIXELSY of the screen device context).
     virtual double DpiX() const = 0;
     virtual double DpiY() const = 0;
@@ -45,9 +45,9 @@ struct PixelRect {
 };
 
 // A modeless tool window that stays off the selected cell and follows the selection.
-class SelectionFollower {
+class ISelectionFollower {
   public:
-    virtual ~SelectionFollower() = default;
+    virtual ~ISelectionFollower() = default;
     virtual PixelRect WindowRect() const = 0;
     // Moves the window without changing its size or z-order.
     virtual void MoveTo(int x, int y) = 0;

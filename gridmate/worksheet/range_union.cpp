@@ -32,7 +32,7 @@ DispatchRef UniteRangeList(const DispatchRef& application, std::span<const Dispa
         return Union(application, ranges);
     }
 
-    std::unique_ptr<ProgressSink> sink = progress ? progress() : nullptr;
+    std::unique_ptr<IProgressSink> sink = progress ? progress() : nullptr;
     if (sink && ranges.size() > 1000) {
         sink->Start();
     }

@@ -49,7 +49,7 @@ WorksheetAccess& WorksheetAccess::Instance() {
     return *instance;
 }
 
-void WorksheetAccess::SetDesktop(std::shared_ptr<DesktopInfo> desktop) {
+void WorksheetAccess::SetDesktop(std::shared_ptr<IDesktopInfo> desktop) {
     desktop_ = std::move(desktop);
     dpiX_ = dpiY_ = 0;
 }
@@ -516,7 +516,7 @@ ScreenRect WorksheetAccess::GridScreenRect(const DispatchRef& window, bool skipR
     return rect;
 }
 
-void WorksheetAccess::KeepOffCell(SelectionFollower& dialog, const DispatchRef& range) const {
+void WorksheetAccess::KeepOffCell(ISelectionFollower& dialog, const DispatchRef& range) const {
     const ScreenRect cellRect = CellScreenRect(range);
     if (cellRect.ok && desktop_) {
         const PixelRect cell{static_cast<int>(cellRect.x), static_cast<int>(cellRect.y),

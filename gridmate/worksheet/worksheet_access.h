@@ -44,7 +44,7 @@ class WorksheetAccess {
     const DispatchRef& Application() const { return application_; }
 
     // The windowing system, for screen geometry (not owned by the core).
-    void SetDesktop(std::shared_ptr<DesktopInfo> desktop);
+    void SetDesktop(std::shared_ptr<IDesktopInfo> desktop);
     // Makes the progress sinks of large unions.
     void SetProgressFactory(ProgressFactory factory) { progress_ = std::move(factory); }
     const ProgressFactory& progressFactory() const { return progress_; }
@@ -100,7 +100,7 @@ class WorksheetAccess {
     DispatchRef WindowOfRange(const DispatchRef& range) const;
     ScreenRect CellScreenRect(const DispatchRef& range) const;
     ScreenRect GridScreenRect(const DispatchRef& window, bool skipRefinement);
-    void KeepOffCell(SelectionFollower& dialog, const DispatchRef& range) const;
+    void KeepOffCell(ISelectionFollower& dialog, const DispatchRef& range) const;
 
   private:
     enum class Lookup { Found, NotFound, Failed };
@@ -114,7 +114,7 @@ class WorksheetAccess {
     double dpiY_ = 0;
     DispatchRef application_;
     bool busy_ = false;
-    std::shared_ptr<DesktopInfo> desktop_;
+    std::shared_ptr<IDesktopInfo> desktop_;
     ProgressFactory progress_;
 };
 

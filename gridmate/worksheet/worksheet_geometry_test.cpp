@@ -12,7 +12,7 @@ namespace {
 namespace xl = excel;
 
 // Excel's window tree: XLMAIN (1) holding a ribbon (2) and XLDESK (3), which holds EXCEL7 (4).
-class FakeDesktop : public DesktopInfo {
+class FakeDesktop : public IDesktopInfo {
   public:
     double DpiX() const override { return dpi; }
     double DpiY() const override { return dpi; }
@@ -42,7 +42,7 @@ class FakeDesktop : public DesktopInfo {
         {1, u"XLMAIN"}, {2, u"NetUIHWND"}, {3, u"XLDESK"}, {4, u"EXCEL7"}};
 };
 
-class FakeDialog : public SelectionFollower {
+class FakeDialog : public ISelectionFollower {
   public:
     explicit FakeDialog(PixelRect r) : rect(r) {}
     PixelRect WindowRect() const override { return rect; }

@@ -46,7 +46,7 @@ std::u16string_view View(const OLECHAR* text) {
 }
 
 // Hands a portable event to a COM sink, the way Excel's connection point calls its sinks.
-class EventForwarder final : public gridmate::EventSink {
+class EventForwarder final : public gridmate::IEventSink {
   public:
     EventForwarder(ComPtr<IDispatch> sink, std::shared_ptr<EventLog> log)
         : sink_(std::move(sink)), log_(std::move(log)) {}

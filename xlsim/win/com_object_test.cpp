@@ -512,7 +512,7 @@ TEST_F(ComObjectTest, EventsReachAComSinkAndCancelComesBack) {
 }
 
 // The add-in's road: the bridge advises a portable sink on the COM Application.
-class CancellingSink final : public gridmate::EventSink {
+class CancellingSink final : public gridmate::IEventSink {
   public:
     void OnEvent(gridmate::DispId event, std::span<Variant> args) override {
         events.push_back(event);

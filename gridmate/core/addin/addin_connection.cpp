@@ -111,7 +111,7 @@ void CAddinConnection::DisconnectEventSink() {
     }
 }
 
-// ---- RibbonCallbacks -------------------------------------------------------------------------
+// ---- IRibbonCallbacks -------------------------------------------------------------------------
 
 HResult CAddinConnection::OnAction(std::u16string_view id, bool pressed) {
     return controller_ ? controller_->OnAction(id, pressed) : hr::kFalse;

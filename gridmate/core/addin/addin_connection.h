@@ -34,8 +34,8 @@ struct AddinPlatform {
     std::function<std::shared_ptr<ISettingsBackend>()> settingsBackend;
 };
 
-class CAddinConnection final : public ConnectionHooks,
-                               private RibbonCallbacks,
+class CAddinConnection final : public IConnectionHooks,
+                               private IRibbonCallbacks,
                                private IAddinHost,
                                private IExcelEventTarget {
   public:
@@ -44,13 +44,13 @@ class CAddinConnection final : public ConnectionHooks,
     CAddinConnection(const CAddinConnection&) = delete;
     CAddinConnection& operator=(const CAddinConnection&) = delete;
 
-    // ConnectionHooks
+    // IConnectionHooks
     void OnConnected(IAddinHost& host) override;
     void OnDisconnecting() override;
     void OnDisconnected() override;
     void OnTaskPaneFactoryAvailable() override;
     void OnRibbonLoaded(IRibbonUi* ribbon) override;
-    RibbonCallbacks& Ribbon() override { return *this; }
+    IRibbonCallbacks& Ribbon() override { return *this; }
 
     // For tests and the Windows layer.
     WindowRegistry& Windows() { return registry_; }
@@ -59,12 +59,12 @@ class CAddinConnection final : public ConnectionHooks,
     // Null before the first connection.
     CRibbonController* Controller() { return controller_.get(); }
     // Null while not connected.
-    CExcelEventImpl* EventSink() { return sink_.get(); }
+    CExcelEventImpl* IEventSink() { return sink_.get(); }
     bool PaneSync() const override { return paneSync_; }
     void SetPaneSync(bool on) { paneSync_ = on; }
 
   private:
-    // RibbonCallbacks: the controller once built; inert answers before the first connection.
+    // IRibbonCallbacks: the controller once built; inert answers before the first connection.
     HResult OnAction(std::u16string_view id, bool pressed) override;
     std::u16string GetLabel(std::u16string_view id) override;
     std::int32_t GetImageId(std::u16string_view id) override;

@@ -140,7 +140,7 @@ TEST_F(AddinConnectionTest, ConnectingLinksEverythingAndDisconnectingUndoesIt) {
     Disconnect();
     EXPECT_EQ(platformLog_, (std::vector<std::string>{"hooks, worksheet linked", "remove hooks"}));
     EXPECT_EQ(excel_.SinkCount(), 0u);
-    EXPECT_EQ(connection_->EventSink(), nullptr);
+    EXPECT_EQ(connection_->IEventSink(), nullptr);
     EXPECT_FALSE(WorksheetAccess::Instance().Application());
     EXPECT_FALSE(SelectionEngine().ExcelApplication());
     EXPECT_FALSE(connection_->Controller()->IsConnected());
@@ -249,7 +249,7 @@ TEST_F(AddinConnectionTest, ARenamedSheetIsReportedOnceWithBothNames) {
     ASSERT_TRUE(Window());
     excel_.UserActivateSheet(sheet2_);
     excel_.UserActivateSheet(sheet1_);
-    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Sheet1");
+    EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Sheet1");
 
     excel_.UserRenameSheet(sheet1_, u"Totals");
     // The grid gets the focus back: the WinEvent hook runs the check on the active sheet.
@@ -257,13 +257,13 @@ TEST_F(AddinConnectionTest, ARenamedSheetIsReportedOnceWithBothNames) {
     connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
     excel_.UserSelect(sheet1_, u"A1");
     EXPECT_EQ(features_.Count("SheetRenamed Totals Sheet1"), 1);
-    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Totals");
+    EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Totals");
 
     // A name that cannot be read is no rename.
     excel_.FailMember(xlsim::ObjectKind::Sheet, xl::worksheet::kName);
     connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
     excel_.ClearFaults();
-    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Totals");
+    EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Totals");
 }
 
 TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
@@ -276,7 +276,7 @@ TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     EXPECT_TRUE(Window()->History().IsEmpty());
     EXPECT_EQ(features_.Count("ClearCellMask"), 1);
     EXPECT_EQ(features_.Count("CompleterFeedWorkbook"), 1);
-    EXPECT_EQ(connection_->EventSink()->LastSeenSheetName(), u"Sheet1");
+    EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Sheet1");
 
     excel_.UserSelect(sheet1_, u"B1");
     ASSERT_TRUE(excel_.UserCloseWorkbook(*excel_.FindWorkbook(u"Book2.xlsx")));
@@ -285,13 +285,13 @@ TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     // The save started in the first window finishes while the other one is in front.
     const auto saving = Window();
     features_.log.clear();
-    connection_->EventSink()->WorkbookBeforeSave();
+    connection_->IEventSink()->WorkbookBeforeSave();
     windows_.foreground = kOtherMain;
-    connection_->EventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), true);
+    connection_->IEventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), true);
     ASSERT_EQ(features_.log.size(), 1u);
     EXPECT_EQ(features_.log[0].rfind("CompleterWorkbookSaved ", 0), 0u);
     EXPECT_NE(features_.log[0].find("Book1.xlsx " + std::to_string(kMain)), std::string::npos);
-    connection_->EventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), false);
+    connection_->IEventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), false);
     EXPECT_EQ(features_.log.size(), 1u);
 }
 
@@ -309,7 +309,7 @@ TEST_F(AddinConnectionTest, AnEditReachesBookmarksAndTheCompleterWhenItIsOn) {
 TEST_F(AddinConnectionTest, EventsAfterDisconnectionDoNothing) {
     Connect();
     ASSERT_TRUE(Window());
-    ASSERT_NE(connection_->EventSink(), nullptr);
+    ASSERT_NE(connection_->IEventSink(), nullptr);
     Disconnect();
     features_.log.clear();
     // Nobody is connected to Excel any more; raising is harmless.

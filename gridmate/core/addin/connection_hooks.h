@@ -1,9 +1,9 @@
 // The seam between the add-in object (CConnect) and the features that plug into it.
 //
 // CConnect keeps Excel's and Office's objects and answers the Office interfaces; the work of
-// connecting, disconnecting and answering the ribbon goes through ConnectionHooks, so that the
+// connecting, disconnecting and answering the ribbon goes through IConnectionHooks, so that the
 // features stay portable and the COM object stays small. CRibbonController answers every member
-// of RibbonCallbacks.
+// of IRibbonCallbacks.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,9 @@ namespace gridmate {
 // Where the ribbon's callbacks go once CConnect has the control's id. OnAction, GetEnabled,
 // GetPressed and GetContent are only called while the add-in is connected; labels and images at
 // any time.
-class RibbonCallbacks {
+class IRibbonCallbacks {
   public:
-    virtual ~RibbonCallbacks() = default;
+    virtual ~IRibbonCallbacks() = default;
 
     // onAction; pressed is false for buttons.
     virtual HResult OnAction(std::u16string_view id, bool pressed) = 0;
@@ -38,9 +38,9 @@ class RibbonCallbacks {
 
 // The work of connecting and disconnecting beyond keeping Excel's objects. Lives as long as the
 // add-in object, which outlives every host and ribbon pointer handed over here.
-class ConnectionHooks {
+class IConnectionHooks {
   public:
-    virtual ~ConnectionHooks() = default;
+    virtual ~IConnectionHooks() = default;
 
     // OnConnection, once the application and add-in objects are kept: window state, settings,
     // ribbon table, worksheet access, window registry, search engine, hooks, event sink and the
@@ -55,12 +55,12 @@ class ConnectionHooks {
     // OnRibbonLoaded: the loaded ribbon, or null when the argument was none.
     virtual void OnRibbonLoaded(IRibbonUi* ribbon) = 0;
 
-    virtual RibbonCallbacks& Ribbon() = 0;
+    virtual IRibbonCallbacks& Ribbon() = 0;
 };
 
 // A ribbon without controls: every label is "?", nothing has an image, and the other callbacks
 // give nothing.
-class InertRibbonCallbacks final : public RibbonCallbacks {
+class InertRibbonCallbacks final : public IRibbonCallbacks {
   public:
     HResult OnAction(std::u16string_view, bool) override { return hr::kFalse; }
     std::u16string GetLabel(std::u16string_view) override { return u"?"; }
@@ -71,14 +71,14 @@ class InertRibbonCallbacks final : public RibbonCallbacks {
 };
 
 // Hooks that do nothing, on an inert ribbon: the add-in connects and serves its ribbon document.
-class InertConnectionHooks final : public ConnectionHooks {
+class InertConnectionHooks final : public IConnectionHooks {
   public:
     void OnConnected(IAddinHost&) override {}
     void OnDisconnecting() override {}
     void OnDisconnected() override {}
     void OnTaskPaneFactoryAvailable() override {}
     void OnRibbonLoaded(IRibbonUi*) override {}
-    RibbonCallbacks& Ribbon() override { return ribbon_; }
+    IRibbonCallbacks& Ribbon() override { return ribbon_; }
 
   private:
     InertRibbonCallbacks ribbon_;
@@ -86,6 +86,6 @@ class InertConnectionHooks final : public ConnectionHooks {
 
 // Builds the hooks of a new add-in object. Defined by the module that links the add-in object,
 // where the features are put together.
-std::unique_ptr<ConnectionHooks> MakeConnectionHooks();
+std::unique_ptr<IConnectionHooks> MakeConnectionHooks();
 
 }  // namespace gridmate

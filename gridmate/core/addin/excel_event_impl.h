@@ -33,7 +33,7 @@ class IExcelEventTarget {
     virtual bool PaneSync() const = 0;
 };
 
-class CExcelEventImpl final : public EventSink {
+class CExcelEventImpl final : public IEventSink {
   public:
     explicit CExcelEventImpl(IAddinFeatures& features) : features_(features) {}
     CExcelEventImpl(const CExcelEventImpl&) = delete;

@@ -99,7 +99,7 @@ DispatchRef InvokeResult::Object() const {
     return ok() && value.IsObject() ? value.AsObject() : DispatchRef();
 }
 
-HResult DispatchObject::Advise(std::shared_ptr<EventSink>, std::uint32_t& cookie) {
+HResult DispatchObject::Advise(std::shared_ptr<IEventSink>, std::uint32_t& cookie) {
     cookie = 0;
     return hr::kNotImplemented;
 }

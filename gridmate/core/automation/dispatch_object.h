@@ -1,7 +1,8 @@
 // The automation interface through which the portable core reaches Excel.
 //
 // DispatchObject mirrors IDispatch; its two implementations are the Windows bridge over a real
-// IDispatch (gridmate/core/automation/win/) and the simulated Excel of xlsim/. Mapping for the bridge:
+// IDispatch (gridmate/core/automation/win/) and the simulated Excel of xlsim/. Mapping for the
+// bridge:
 //
 //   AddRef / Release   -> IUnknown::AddRef / Release of the bridge object itself; the bridge holds
 //                         one reference on the wrapped IDispatch and releases it when its own
@@ -25,7 +26,7 @@
 //                         of the object's events (for Excel's Application: {00024413-0000-0000-
 //                         C000-000000000046}), then IConnectionPoint::Advise with a COM sink
 //                         whose IDispatch::Invoke forwards (dispid, rgvarg reversed) to
-//                         EventSink::OnEvent and writes back the by-reference arguments.
+//                         IEventSink::OnEvent and writes back the by-reference arguments.
 #pragma once
 
 #include <atomic>
@@ -59,9 +60,9 @@ struct IdResult {
 // Receiver of an object's events (the portable image of an event dispinterface). args are the
 // event's arguments in declared order; those Excel passes by reference (such as Cancel) may be
 // changed by the sink and are handed back to the source.
-class EventSink {
+class IEventSink {
   public:
-    virtual ~EventSink() = default;
+    virtual ~IEventSink() = default;
     virtual void OnEvent(DispId event, std::span<Variant> args) = 0;
 };
 
@@ -79,7 +80,7 @@ class DispatchObject {
     virtual const void* IdentityKey() const = 0;
 
     // Connects a sink to the object's events; cookie identifies the connection for Unadvise.
-    virtual HResult Advise(std::shared_ptr<EventSink> sink, std::uint32_t& cookie);
+    virtual HResult Advise(std::shared_ptr<IEventSink> sink, std::uint32_t& cookie);
     virtual HResult Unadvise(std::uint32_t cookie);
 
   protected:

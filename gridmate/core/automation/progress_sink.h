@@ -1,4 +1,4 @@
-// ProgressSink: what long operations of the portable core see of a progress window. The progress
+// IProgressSink: what long operations of the portable core see of a progress window. The progress
 // dialog (its own thread, see the Windows code) implements it; tests use a recording fake.
 #pragma once
 
@@ -8,9 +8,9 @@
 
 namespace gridmate {
 
-class ProgressSink {
+class IProgressSink {
   public:
-    virtual ~ProgressSink() = default;
+    virtual ~IProgressSink() = default;
 
     // Starts the window's thread; posts before this are dropped. A second call does nothing.
     virtual void Start() {}
@@ -27,6 +27,6 @@ class ProgressSink {
 
 // Creates progress sinks for operations that decide by themselves when to show one. An empty
 // function (or one returning null) means no progress is shown.
-using ProgressFactory = std::function<std::unique_ptr<ProgressSink>()>;
+using ProgressFactory = std::function<std::unique_ptr<IProgressSink>()>;
 
 }  // namespace gridmate

@@ -199,7 +199,7 @@ TEST_F(WindowTrackerTest, HistoryOwnMovesDoNotInvalidateTheRibbon) {
     ASSERT_EQ(controls_.invalidations, 2);
 
     // Excel reports the selection change the history causes; it is not recorded.
-    struct Sink : EventSink {
+    struct Sink : IEventSink {
         CWindowTracker* tracker;
         void OnEvent(DispId event, std::span<Variant> args) override {
             if (event == excel::event::kSheetSelectionChange) {

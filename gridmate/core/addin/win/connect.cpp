@@ -60,7 +60,7 @@ HRESULT WriteBool(const RibbonAnswer<bool>& answer, VARIANT_BOOL* out) {
 
 CConnect* CConnect::current_ = nullptr;
 
-CConnect::CConnect(std::unique_ptr<ConnectionHooks> hooks) : hooks_(std::move(hooks)) {
+CConnect::CConnect(std::unique_ptr<IConnectionHooks> hooks) : hooks_(std::move(hooks)) {
     current_ = this;
 }
 
@@ -75,7 +75,7 @@ HRESULT CConnect::CreateInstance(REFIID iid, void** object) {
     return Create(MakeConnectionHooks(), iid, object);
 }
 
-HRESULT CConnect::Create(std::unique_ptr<ConnectionHooks> hooks, REFIID iid, void** object) {
+HRESULT CConnect::Create(std::unique_ptr<IConnectionHooks> hooks, REFIID iid, void** object) {
     if (object == nullptr) {
         return E_POINTER;
     }

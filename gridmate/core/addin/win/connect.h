@@ -36,7 +36,7 @@ class CConnect final
     // The class object's creation function: a new CConnect with the module's hooks.
     static HRESULT CreateInstance(REFIID iid, void** object);
     // Creates a CConnect on the given hooks and asks it for iid.
-    static HRESULT Create(std::unique_ptr<ConnectionHooks> hooks, REFIID iid, void** object);
+    static HRESULT Create(std::unique_ptr<IConnectionHooks> hooks, REFIID iid, void** object);
 
     // The live add-in object, set at construction and cleared at disconnection. Hook procedures,
     // timers and event handlers find the add-in here and do nothing while it is null.
@@ -87,7 +87,7 @@ class CConnect final
     HRESULT STDMETHODCALLTYPE GetCustomUI(BSTR ribbonId, BSTR* ribbonXml) override;
 
   private:
-    explicit CConnect(std::unique_ptr<ConnectionHooks> hooks);
+    explicit CConnect(std::unique_ptr<IConnectionHooks> hooks);
     ~CConnect() override;
 
     // The id of a callback's control for the callbacks that only answer while connected: S_OK
@@ -122,7 +122,7 @@ class CConnect final
     win::ComPtr<IDispatch> addIn_;  // answers COMAddIn; held, not used
     win::ComPtr<ICTPFactory> taskPaneFactory_;
     // Last, so that it goes first: the hooks may hold the ribbon image above.
-    std::unique_ptr<ConnectionHooks> hooks_;
+    std::unique_ptr<IConnectionHooks> hooks_;
 };
 
 #pragma GCC diagnostic pop

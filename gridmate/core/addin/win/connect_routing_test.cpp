@@ -25,7 +25,7 @@
 namespace gridmate {
 
 // The class object of the test program makes CConnect on inert hooks; the tests make their own.
-std::unique_ptr<ConnectionHooks> MakeConnectionHooks() {
+std::unique_ptr<IConnectionHooks> MakeConnectionHooks() {
     return std::make_unique<InertConnectionHooks>();
 }
 
@@ -77,7 +77,7 @@ struct Journal {
     RibbonAnswer<std::u16string> content;
 };
 
-class RecordingRibbon final : public RibbonCallbacks {
+class RecordingRibbon final : public IRibbonCallbacks {
   public:
     explicit RecordingRibbon(Journal& journal) : journal_(journal) {}
     HResult OnAction(std::u16string_view id, bool pressed) override {
@@ -105,7 +105,7 @@ class RecordingRibbon final : public RibbonCallbacks {
     Journal& journal_;
 };
 
-class RecordingHooks final : public ConnectionHooks {
+class RecordingHooks final : public IConnectionHooks {
   public:
     explicit RecordingHooks(Journal& journal) : journal_(journal), ribbon_(journal) {}
     void OnConnected(IAddinHost& host) override {
@@ -121,7 +121,7 @@ class RecordingHooks final : public ConnectionHooks {
         journal_.ribbon = ribbon;
         journal_.events.push_back(ribbon != nullptr ? "ribbon" : "no ribbon");
     }
-    RibbonCallbacks& Ribbon() override { return ribbon_; }
+    IRibbonCallbacks& Ribbon() override { return ribbon_; }
 
   private:
     // Whether Excel's application is still held at each step.

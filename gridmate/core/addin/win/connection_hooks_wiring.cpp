@@ -12,7 +12,7 @@ namespace gridmate {
 namespace {
 
 // The platform pieces live as long as the connection that uses them.
-class WiredConnection final : public ConnectionHooks {
+class WiredConnection final : public IConnectionHooks {
   public:
     WiredConnection()
         : connection_(AddinPlatform{windows_, timer_, hooks_, NoFeatures(), [] {
@@ -25,7 +25,7 @@ class WiredConnection final : public ConnectionHooks {
     void OnDisconnected() override { connection_.OnDisconnected(); }
     void OnTaskPaneFactoryAvailable() override { connection_.OnTaskPaneFactoryAvailable(); }
     void OnRibbonLoaded(IRibbonUi* ribbon) override { connection_.OnRibbonLoaded(ribbon); }
-    RibbonCallbacks& Ribbon() override { return connection_.Ribbon(); }
+    IRibbonCallbacks& Ribbon() override { return connection_.Ribbon(); }
 
   private:
     win::Win32WindowSystem windows_;
@@ -36,7 +36,7 @@ class WiredConnection final : public ConnectionHooks {
 
 }  // namespace
 
-std::unique_ptr<ConnectionHooks> MakeConnectionHooks() {
+std::unique_ptr<IConnectionHooks> MakeConnectionHooks() {
     return std::make_unique<WiredConnection>();
 }
 

@@ -545,7 +545,7 @@ class ArgumentList {
 // The COM object a connection point calls: forwards each event to the portable sink.
 class EventSinkObject final : public IDispatch {
   public:
-    EventSinkObject(const IID& source, std::shared_ptr<EventSink> sink)
+    EventSinkObject(const IID& source, std::shared_ptr<IEventSink> sink)
         : source_(source), sink_(std::move(sink)) {}
     virtual ~EventSinkObject() = default;
     EventSinkObject(const EventSinkObject&) = delete;
@@ -639,7 +639,7 @@ class EventSinkObject final : public IDispatch {
 
     LONG refs_ = 1;
     const IID source_;
-    const std::shared_ptr<EventSink> sink_;
+    const std::shared_ptr<IEventSink> sink_;
 };
 
 #pragma GCC diagnostic pop
@@ -697,7 +697,7 @@ class DispatchBridge final : public RefCountedDispatchObject {
         return identity_;
     }
 
-    HResult Advise(std::shared_ptr<EventSink> sink, std::uint32_t& cookie) override {
+    HResult Advise(std::shared_ptr<IEventSink> sink, std::uint32_t& cookie) override {
         cookie = 0;
         if (!sink) {
             return E_POINTER;

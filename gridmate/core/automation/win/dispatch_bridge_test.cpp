@@ -467,7 +467,7 @@ class PortableObject final : public RefCountedDispatchObject {
 };
 
 // Records the events it hears and may change their arguments.
-class RecordingSink final : public EventSink {
+class RecordingSink final : public IEventSink {
   public:
     struct Event {
         DispId id = 0;
