@@ -1,0 +1,338 @@
+// Range: what its cells hold (values, texts, formulas, number formats) and the cells
+// SpecialCells picks by it.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "xlsim/number_format.h"
+#include "xlsim/sim_objects.h"
+#include "xlsim/sim_range.h"
+
+namespace xlsim {
+
+namespace {
+
+// The value Range.Value shows for a stored value: a date under a date format.
+Variant ShownValue(const Cell* cell) {
+    if (!cell) {
+        return {};
+    }
+    if (cell->value.IsDouble() && IsDateFormat(cell->numberFormat)) {
+        const double v = cell->value.AsDouble();
+        if (v >= 0 && v < 2958466.0) {
+            return Variant::Date(v);
+        }
+    }
+    return cell->value;
+}
+
+std::u16string CellText(const Cell* cell) {
+    return cell ? FormatValue(cell->value, cell->numberFormat) : std::u16string();
+}
+
+// Range.Formula of one cell: the formula, or the constant as text.
+Variant CellFormula(const Cell* cell) {
+    if (!cell) {
+        return Variant(std::u16string());
+    }
+    if (!cell->formula.empty()) {
+        return Variant(cell->formula);
+    }
+    if (cell->value.IsString()) {
+        return cell->value;
+    }
+    return Variant(FormatValue(cell->value, u""));
+}
+
+// Rectangles covering sorted cell keys: runs along rows, joined downwards when equal.
+std::vector<CellRect> RectsOfCells(const std::vector<std::uint64_t>& keys) {
+    std::vector<CellRect> runs;
+    for (std::uint64_t key : keys) {
+        const auto r = static_cast<std::int32_t>(key >> 16);
+        const auto c = static_cast<std::int32_t>(key & 0xFFFF);
+        if (!runs.empty() && runs.back().top == r && runs.back().right + 1 == c) {
+            runs.back().right = c;
+        } else {
+            runs.push_back(CellRect::Cell(r, c));
+        }
+    }
+    std::vector<CellRect> rects;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> open;  // (left, right) -> rect
+    for (const CellRect& run : runs) {
+        auto it = open.find({run.left, run.right});
+        if (it != open.end() && rects[it->second].bottom + 1 == run.top) {
+            rects[it->second].bottom = run.top;
+        } else {
+            open[{run.left, run.right}] = rects.size();
+            rects.push_back(run);
+        }
+    }
+    std::stable_sort(rects.begin(), rects.end(), [](const CellRect& a, const CellRect& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    return rects;
+}
+
+}  // namespace
+
+InvokeResult RangeObj::ReadValues(bool raw) const {
+    const CellRect& a = First();
+    auto one = [&](std::int32_t row, std::int32_t column) {
+        const Cell* cell = sheet_->CellAt(row, column);
+        return raw ? (cell ? cell->value : Variant()) : ShownValue(cell);
+    };
+    if (areas_.size() == 1 && a.IsSingleCell()) {
+        return Ok(one(a.top, a.left));
+    }
+    if (a.CellCount() > 4'000'000) {
+        return Fail(hr::kExcelError);  // out of memory, as Excel reports it
+    }
+    VariantArray array;
+    array.rows = static_cast<std::int32_t>(a.RowCount());
+    array.columns = static_cast<std::int32_t>(a.ColumnCount());
+    array.items.resize(static_cast<std::size_t>(a.CellCount()));
+    sheet_->ForEachStoredCell(a, [&](std::int32_t row, std::int32_t column, const Cell&) {
+        array.At(row - a.top, column - a.left) = one(row, column);
+    });
+    return Ok(Variant::Array(std::move(array)));
+}
+
+InvokeResult RangeObj::Text(Args) {
+    // One text when every cell shows the same, else Null.
+    std::optional<std::u16string> common;
+    std::int64_t stored = 0;
+    bool differs = false;
+    for (const CellRect& a : areas_) {
+        sheet_->ForEachStoredCell(a, [&](std::int32_t, std::int32_t, const Cell& cell) {
+            ++stored;
+            std::u16string t = CellText(&cell);
+            if (!common) {
+                common = std::move(t);
+            } else if (*common != t) {
+                differs = true;
+            }
+        });
+    }
+    if (stored < CellCount()) {
+        if (common && !common->empty()) {
+            differs = true;
+        }
+        common = common.value_or(u"");
+    }
+    if (differs) {
+        return Ok(Variant::Null());
+    }
+    return Ok(Variant(common.value_or(u"")));
+}
+
+InvokeResult RangeObj::Formula(Args) {
+    const CellRect& a = First();
+    if (areas_.size() == 1 && a.IsSingleCell()) {
+        return Ok(CellFormula(sheet_->CellAt(a.top, a.left)));
+    }
+    if (a.CellCount() > 4'000'000) {
+        return Fail(hr::kExcelError);
+    }
+    VariantArray array;
+    array.rows = static_cast<std::int32_t>(a.RowCount());
+    array.columns = static_cast<std::int32_t>(a.ColumnCount());
+    array.items.assign(static_cast<std::size_t>(a.CellCount()), Variant(std::u16string()));
+    sheet_->ForEachStoredCell(a, [&](std::int32_t row, std::int32_t column, const Cell& cell) {
+        array.At(row - a.top, column - a.left) = CellFormula(&cell);
+    });
+    return Ok(Variant::Array(std::move(array)));
+}
+
+InvokeResult RangeObj::HasFormula(Args) {
+    std::int64_t formulas = 0;
+    for (const CellRect& a : areas_) {
+        sheet_->ForEachStoredCell(a, [&](std::int32_t, std::int32_t, const Cell& cell) {
+            formulas += cell.formula.empty() ? 0 : 1;
+        });
+    }
+    if (formulas == 0) {
+        return Ok(Variant(false));
+    }
+    return Ok(formulas == CellCount() ? Variant(true) : Variant::Null());
+}
+
+InvokeResult RangeObj::NumberFormat(Args) {
+    std::optional<std::u16string> common;
+    std::int64_t stored = 0;
+    bool differs = false;
+    for (const CellRect& a : areas_) {
+        sheet_->ForEachStoredCell(a, [&](std::int32_t, std::int32_t, const Cell& cell) {
+            ++stored;
+            std::u16string f = cell.numberFormat.empty() ? u"General" : cell.numberFormat;
+            if (!common) {
+                common = std::move(f);
+            } else if (*common != f) {
+                differs = true;
+            }
+        });
+    }
+    if (stored < CellCount()) {
+        if (common && *common != u"General") {
+            differs = true;
+        }
+        common = common.value_or(u"General");
+    }
+    return Ok(differs ? Variant::Null() : Variant(*common));
+}
+
+InvokeResult RangeObj::SpecialCells(Args args) {
+    std::int32_t type = 0, filter = xl::cell_value::kAll;
+    if (!Present(args, 0) || !OptInt(args, 0, 0, type) ||
+        !OptInt(args, 1, xl::cell_value::kAll, filter)) {
+        return Fail(hr::kExcelError);
+    }
+    // Excel looks at the whole used range when asked about a single cell.
+    const CellRect used = sheet_->UsedRange();
+    std::vector<CellRect> scope = areas_;
+    if (areas_.size() == 1 && areas_.front().IsSingleCell()) {
+        scope = {used};
+    }
+    if (type == xl::cell_type::kVisible) {
+        return Ok(Derived(scope));
+    }
+    if (type == xl::cell_type::kLastCell) {
+        return Ok(Derived({CellRect::Cell(used.bottom, used.right)}));
+    }
+    auto valueKind = [](const Variant& v) {
+        switch (v.kind()) {
+            case Variant::Kind::Double:
+            case Variant::Kind::Int:
+            case Variant::Kind::Date:
+                return xl::cell_value::kNumbers;
+            case Variant::Kind::Bool:
+                return xl::cell_value::kLogical;
+            case Variant::Kind::Error:
+                return xl::cell_value::kErrors;
+            default:
+                return xl::cell_value::kTextValues;
+        }
+    };
+    std::set<std::uint64_t> found;
+    for (const CellRect& area : scope) {
+        auto clip = Intersection(area, used);
+        if (!clip) {
+            continue;
+        }
+        if (type == xl::cell_type::kBlanks) {
+            for (std::int32_t r = clip->top; r <= clip->bottom; ++r) {
+                for (std::int32_t c = clip->left; c <= clip->right; ++c) {
+                    const Cell* cell = sheet_->CellAt(r, c);
+                    if (!cell || !cell->HasContent()) {
+                        found.insert(Sheet::Key(r, c));
+                    }
+                }
+            }
+            continue;
+        }
+        sheet_->ForEachStoredCell(*clip, [&](std::int32_t r, std::int32_t c, const Cell& cell) {
+            bool take = false;
+            if (type == xl::cell_type::kConstants) {
+                take = cell.formula.empty() && !cell.value.IsEmpty() &&
+                       (valueKind(cell.value) & filter) != 0;
+            } else if (type == xl::cell_type::kFormulas) {
+                take = !cell.formula.empty() && (valueKind(cell.value) & filter) != 0;
+            } else if (type == xl::cell_type::kComments) {
+                take = cell.comment.has_value();
+            }
+            if (take) {
+                found.insert(Sheet::Key(r, c));
+            }
+        });
+    }
+    if (found.empty()) {
+        return Fail(hr::kExcelError);  // "No cells were found."
+    }
+    return Ok(Derived(RectsOfCells(std::vector<std::uint64_t>(found.begin(), found.end()))));
+}
+
+InvokeResult RangeObj::PutValue(Args args) {
+    const Variant& value = PutArg(args);
+    auto write = [&](Cell& cell, const Variant& v) {
+        if (v.IsString()) {
+            const std::u16string& s = v.AsString();
+            if (!s.empty() && s.front() == u'=') {
+                cell.formula = s;
+                cell.value = Variant();  // no calculation here
+                return;
+            }
+            TypedValue typed = ReadTypedText(s);
+            cell.formula.clear();
+            cell.value = typed.value;
+            if (!typed.impliedFormat.empty() && cell.numberFormat.empty()) {
+                cell.numberFormat = typed.impliedFormat;
+            }
+            if (cell.value.IsString() && cell.value.AsString().empty()) {
+                cell.value = Variant();
+            }
+            return;
+        }
+        cell.formula.clear();
+        cell.value = v.IsDate() || v.IsInt() ? Variant(v.AsDouble()) : v;
+    };
+    if (!value.IsEmpty() && !value.IsNull() && !value.IsBool() && !value.IsNumber() &&
+        !value.IsDate() && !value.IsString() && !value.IsError() && !value.IsArray()) {
+        return Fail(hr::kTypeMismatch);
+    }
+    for (const CellRect& a : areas_) {
+        if (a.CellCount() > 4'000'000) {
+            return Fail(hr::kExcelError);
+        }
+    }
+    for (const CellRect& a : areas_) {
+        for (std::int32_t r = a.top; r <= a.bottom; ++r) {
+            for (std::int32_t c = a.left; c <= a.right; ++c) {
+                Variant v = value;
+                if (value.IsArray()) {
+                    const VariantArray& arr = value.AsArray();
+                    const std::int32_t i = r - a.top, j = c - a.left;
+                    v = i < arr.rows && j < arr.columns ? arr.At(i, j) : Variant();
+                }
+                write(sheet_->Touch(r, c), v);
+                sheet_->Prune(r, c);
+            }
+        }
+    }
+    state_->Raise(xl::event::kSheetChange, {MakeSheet(state_, sheet_), Derived(areas_)});
+    return Ok();
+}
+
+InvokeResult RangeObj::PutNumberFormat(Args args) {
+    const Variant& value = PutArg(args);
+    if (!value.IsString()) {
+        return Fail(hr::kTypeMismatch);
+    }
+    for (const CellRect& a : areas_) {
+        for (std::int32_t r = a.top; r <= a.bottom; ++r) {
+            for (std::int32_t c = a.left; c <= a.right; ++c) {
+                sheet_->Touch(r, c).numberFormat =
+                    value.AsString() == u"General" ? u"" : value.AsString();
+                sheet_->Prune(r, c);
+            }
+        }
+    }
+    return Ok();
+}
+
+InvokeResult RangeObj::ClearContents(Args) {
+    for (const CellRect& a : areas_) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> hit;
+        sheet_->ForEachStoredCell(
+            a, [&](std::int32_t r, std::int32_t c, const Cell&) { hit.emplace_back(r, c); });
+        for (auto [r, c] : hit) {
+            Cell* cell = sheet_->CellAt(r, c);
+            cell->value = Variant();
+            cell->formula.clear();
+            sheet_->Prune(r, c);
+        }
+    }
+    state_->Raise(xl::event::kSheetChange, {MakeSheet(state_, sheet_), Derived(areas_)});
+    return Ok();
+}
+
+}  // namespace xlsim
