@@ -11,12 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "gridmate/core/tracking/addin_features.h"
 #include "gridmate/core/tracking/addin_host.h"
+#include "gridmate/core/tracking/feature.h"
 #include "gridmate/core/tracking/tool_dialog.h"
 #include "gridmate/core/tracking/ui_update.h"
 #include "gridmate/core/tracking/window_item.h"
+#include "gridmate/core/tracking/window_registry.h"
+#include "gridmate/core/tracking/window_roles.h"
 #include "gridmate/core/tracking/window_system.h"
+#include "gridmate/navigation/bookmark_commands.h"
+#include "gridmate/navigation/navigation_feature.h"
 
 namespace gridmate::testing {
 
@@ -149,86 +153,128 @@ class FakeHost : public IAddinHost {
     DispatchRef application_;
 };
 
-// Records every feature call as a line of text, for checking routing and order.
-class RecordingFeatures : public IAddinFeatures {
+// Records every feature call as a line of text, for checking routing and order. Register puts it
+// behind the seams features plug into: a window state with every role of window tracking and the
+// bookmarks, a listener of every event, and the commands of the tool windows. Tests override the
+// members below to observe one call.
+class RecordingFeatures : public IFeatureEvents {
   public:
-    void OpenTextDialog() override { Log("OpenTextDialog"); }
-    void OpenShortcutsDialog() override { Log("OpenShortcutsDialog"); }
-    void OpenFindDialog() override { Log("OpenFindDialog"); }
-    void OpenSelectionHelper() override { Log("OpenSelectionHelper"); }
-    void OpenModifySelection() override { Log("OpenModifySelection"); }
-    void OpenAboutBox() override { Log("OpenAboutBox"); }
-    void OpenFormulaEditor() override { Log("OpenFormulaEditor"); }
-    bool RunOptionsDialog() override {
+    RecordingFeatures() = default;
+    RecordingFeatures(const RecordingFeatures&) = delete;
+    RecordingFeatures& operator=(const RecordingFeatures&) = delete;
+
+    // Registers the recording seams, and with them the real navigation and bookmark commands,
+    // so that a set holds what the add-in's own holds. host answers the features' questions.
+    void Register(FeatureSet& features, IFeatureHost& host);
+
+    // The tool windows; each call opens a new one.
+    virtual void OpenTextDialog() { Log("OpenTextDialog"); }
+    virtual void OpenShortcutsDialog() { Log("OpenShortcutsDialog"); }
+    virtual void OpenFindDialog() { Log("OpenFindDialog"); }
+    virtual void OpenSelectionHelper() { Log("OpenSelectionHelper"); }
+    virtual void OpenModifySelection() { Log("OpenModifySelection"); }
+    virtual void OpenAboutBox() { Log("OpenAboutBox"); }
+    virtual void OpenFormulaEditor() { Log("OpenFormulaEditor"); }
+    virtual bool RunOptionsDialog() {
         Log("RunOptionsDialog");
         return optionsAnswer;
     }
-    void OpenWebPage() override { Log("OpenWebPage"); }
+    virtual void OpenWebPage() { Log("OpenWebPage"); }
 
-    std::optional<std::int32_t> BookmarkCount(CWindowItem&) override { return bookmarkCount; }
-    void AddBookmark(CWindowItem&, BookmarkKind kind, std::uint32_t color) override {
+    virtual std::optional<std::int32_t> BookmarkCount(CWindowItem&) { return bookmarkCount; }
+    virtual void AddBookmark(CWindowItem&, BookmarkKind kind, std::uint32_t color) {
         char text[64];
         std::snprintf(text, sizeof text, "AddBookmark %d %06X", static_cast<int>(kind),
                       static_cast<unsigned>(color));
         Log(text);
     }
-    void DeleteBookmarkAtSelection(CWindowItem&) override { Log("DeleteBookmarkAtSelection"); }
-    void DeleteAllBookmarks(CWindowItem&) override { Log("DeleteAllBookmarks"); }
-    void ShowBookmarkList(CWindowItem&) override { Log("ShowBookmarkList"); }
-    void GoToBookmark(CWindowItem&, bool next) override {
+    virtual void DeleteBookmarkAtSelection(CWindowItem&) { Log("DeleteBookmarkAtSelection"); }
+    virtual void DeleteAllBookmarks(CWindowItem&) { Log("DeleteAllBookmarks"); }
+    virtual void ShowBookmarkList(CWindowItem&) { Log("ShowBookmarkList"); }
+    virtual void GoToBookmark(CWindowItem&, bool next) {
         Log(next ? "GoToBookmark next" : "GoToBookmark previous");
     }
-    void BookmarksSelectionChanged(CWindowItem&, const std::u16string& sheet,
-                                   const std::u16string& address) override {
+    virtual void BookmarksSelectionChanged(CWindowItem&, const std::u16string& sheet,
+                                           const std::u16string& address) {
         Log("BookmarksSelectionChanged " + Narrow(sheet) + " " + Narrow(address));
     }
 
-    void InitWindow(CWindowItem&, std::int32_t opacity) override {
+    virtual void InitWindow(CWindowItem&, std::int32_t opacity) {
         Log("InitWindow " + std::to_string(opacity));
     }
-    void ApplyAppearance(CWindowItem& item) override {
+    virtual void ApplyAppearance(CWindowItem& item) {
         Log("ApplyAppearance " + std::to_string(item.Options().opacity));
     }
-    void CreateHighlight(CWindowItem&) override { Log("CreateHighlight"); }
-    std::optional<bool> HighlightVisible(CWindowItem&) override { return highlightVisible; }
-    void ShowHighlight(CWindowItem&, bool shown) override {
+    virtual void CreateHighlight(CWindowItem&) { Log("CreateHighlight"); }
+    virtual std::optional<bool> HighlightVisible(CWindowItem&) { return highlightVisible; }
+    virtual void ShowHighlight(CWindowItem&, bool shown) {
         Log(shown ? "ShowHighlight on" : "ShowHighlight off");
     }
-    void UpdateHighlight(CWindowItem&, const DispatchRef& cell) override {
+    virtual void UpdateHighlight(CWindowItem&, const DispatchRef& cell) {
         Log(cell ? "UpdateHighlight cell" : "UpdateHighlight none");
     }
-    void RedrawCellMask(CWindowItem&) override { Log("RedrawCellMask"); }
-    void ClearCellMask(CWindowItem&) override { Log("ClearCellMask"); }
+    virtual void RedrawCellMask(CWindowItem&) { Log("RedrawCellMask"); }
+    virtual void ClearCellMask(CWindowItem&) { Log("ClearCellMask"); }
 
-    bool HasDataPane(CWindowItem&) override { return false; }
-    bool CreateDataPane(CWindowItem&) override {
+    virtual bool HasDataPane(CWindowItem&) { return false; }
+    virtual bool CreateDataPane(CWindowItem&) {
         Log("CreateDataPane");
         return false;
     }
-    void SetDataPaneVisible(CWindowItem&, bool shown) override {
+    virtual void SetDataPaneVisible(CWindowItem&, bool shown) {
         Log(shown ? "SetDataPaneVisible on" : "SetDataPaneVisible off");
     }
-    void ClearDataPaneItems(CWindowItem&) override { Log("ClearDataPaneItems"); }
-    void RegisterDataPaneModule() override { Log("RegisterDataPaneModule"); }
+    virtual void ClearDataPaneItems(CWindowItem&) { Log("ClearDataPaneItems"); }
+    virtual void RegisterDataPaneModule() { Log("RegisterDataPaneModule"); }
 
-    void SwitchCompleter(CWindowItem&, bool on) override {
+    virtual void SwitchCompleter(CWindowItem&, bool on) {
         Log(on ? "SwitchCompleter on" : "SwitchCompleter off");
     }
-    bool CompleterExists(CWindowItem&) override { return completerExists; }
-    bool CompleterConsumesKey(CWindowItem&, std::uintptr_t, std::intptr_t) override {
+    virtual bool CompleterExists(CWindowItem&) { return completerExists; }
+    virtual bool CompleterConsumesKey(CWindowItem&, std::uintptr_t, std::intptr_t) {
         Log("CompleterConsumesKey");
         return completerConsumes;
     }
 
-    bool PreTranslateMessage(const HookMessage& message) override {
+    virtual bool PreTranslate(const HookMessage& message) {
         Log("PreTranslateMessage " + std::to_string(message.message));
         return preTranslateTakes;
     }
-    bool DispatchShortcut(const HookMessage& message) override {
+    virtual bool DispatchShortcut(const HookMessage& message) {
         Log("DispatchShortcut " + std::to_string(message.message));
         return shortcutTakes;
     }
-    std::optional<ScreenPoint> CellScreenTopLeft(const DispatchRef&) override { return cellCorner; }
+    std::optional<ScreenPoint> CellScreenTopLeft(const DispatchRef&) { return cellCorner; }
+
+    // The event sink's reach: edits, renames, the Data Pane's row and the completer.
+    virtual void BookmarksSheetChanged(CWindowItem&, const std::u16string&, const std::u16string&) {
+    }
+    virtual void SheetRenamed(CWindowItem&, const std::u16string&, const std::u16string&) {}
+    virtual void RefreshDataPane(CWindowItem&, const DispatchRef&, const DispatchRef&, std::int32_t,
+                                 std::int32_t) {}
+    virtual void CompleterFeedWorkbook(CWindowItem&, const DispatchRef&) {}
+    virtual void CompleterSheetChanged(CWindowItem&, const DispatchRef&) {}
+    virtual void CompleterWorkbookSaved(CWindowItem&, const std::u16string&) {}
+
+    // IFeatureEvents, turned into the calls above.
+    void OnAppearanceLoaded(CWindowItem& item) override { ApplyAppearance(item); }
+    void OnSelectionChanged(CWindowItem& item, const SelectionChange& change) override {
+        BookmarksSelectionChanged(item, change.sheetName, change.address);
+    }
+    void OnSheetChanged(CWindowItem& item, const DispatchRef&, const std::u16string& sheetName,
+                        const std::u16string& address) override {
+        BookmarksSheetChanged(item, sheetName, address);
+    }
+    void OnSheetRenamed(CWindowItem& item, const std::u16string& newName,
+                        const std::u16string& oldName) override {
+        SheetRenamed(item, newName, oldName);
+    }
+    void OnWindowReset(CWindowItem& item) override { ClearCellMask(item); }
+    void OnUiRefresh(CWindowItem& item) override { RedrawCellMask(item); }
+    bool PreTranslateMessage(const HookMessage& message) override { return PreTranslate(message); }
+    bool OnShortcutMessage(const HookMessage& message) override {
+        return DispatchShortcut(message);
+    }
 
     // How often a line was logged.
     int Count(const std::string& line) const {
@@ -256,6 +302,121 @@ class RecordingFeatures : public IAddinFeatures {
   private:
     void Log(std::string line) { log.push_back(std::move(line)); }
 };
+
+// One window's state as the recording features see it: every role, each call forwarded.
+class RecordingWindowState final : public IHighlightState,
+                                   public IDataPaneState,
+                                   public ICompleterState,
+                                   public IBookmarksState {
+  public:
+    RecordingWindowState(RecordingFeatures& features, CWindowItem& item)
+        : features_(features), item_(item) {}
+
+    void CreateOverlay() override { features_.CreateHighlight(item_); }
+    std::optional<bool> OverlayVisible() override { return features_.HighlightVisible(item_); }
+    void ShowOverlay(bool shown) override { features_.ShowHighlight(item_, shown); }
+    void MoveOverlay(const DispatchRef& cell) override { features_.UpdateHighlight(item_, cell); }
+
+    bool PaneExists() override { return features_.HasDataPane(item_); }
+    bool CreatePane() override { return features_.CreateDataPane(item_); }
+    void SetPaneVisible(bool shown) override { features_.SetDataPaneVisible(item_, shown); }
+    void ClearPaneItems() override { features_.ClearDataPaneItems(item_); }
+    void RefreshPane(const DispatchRef& sheet, const DispatchRef& target, std::int32_t row,
+                     std::int32_t column) override {
+        features_.RefreshDataPane(item_, sheet, target, row, column);
+    }
+    void RegisterPaneModule() override { features_.RegisterDataPaneModule(); }
+
+    void SwitchCompleter(bool on) override { features_.SwitchCompleter(item_, on); }
+    bool CompleterExists() override { return features_.CompleterExists(item_); }
+    bool ConsumesKey(std::uintptr_t wParam, std::intptr_t lParam) override {
+        return features_.CompleterConsumesKey(item_, wParam, lParam);
+    }
+    void FeedCompleter(const DispatchRef& workbook) override {
+        features_.CompleterFeedWorkbook(item_, workbook);
+    }
+    void CompleterSheetChanged(const DispatchRef& sheet) override {
+        features_.CompleterSheetChanged(item_, sheet);
+    }
+    void CompleterWorkbookSaved(const std::u16string& fullName) override {
+        features_.CompleterWorkbookSaved(item_, fullName);
+    }
+
+    std::optional<std::int32_t> BookmarkCount() override { return features_.BookmarkCount(item_); }
+    void AddBookmark(BookmarkKind kind, std::uint32_t color) override {
+        features_.AddBookmark(item_, kind, color);
+    }
+    void DeleteBookmarkAtSelection() override { features_.DeleteBookmarkAtSelection(item_); }
+    void DeleteAllBookmarks() override { features_.DeleteAllBookmarks(item_); }
+    void ShowBookmarkList() override { features_.ShowBookmarkList(item_); }
+    void GoToBookmark(bool next) override { features_.GoToBookmark(item_, next); }
+
+  private:
+    RecordingFeatures& features_;
+    CWindowItem& item_;
+};
+
+inline void RecordingFeatures::Register(FeatureSet& features, IFeatureHost& host) {
+    features.AddWindowState([this](CWindowItem& item) -> std::unique_ptr<IWindowState> {
+        InitWindow(item, WindowRegistry::kInitialBookmarkOpacity);
+        return std::make_unique<RecordingWindowState>(*this, item);
+    });
+    features.AddEvents(*this);
+    RegisterNavigation(features, host);
+    RegisterBookmarkCommands(features, host);
+    struct Tool {
+        std::u16string_view id;
+        void (RecordingFeatures::*open)();
+    };
+    const Tool tools[] = {
+        {u"Veltrum_Text", &RecordingFeatures::OpenTextDialog},
+        {u"Veltrum_Shortcuts", &RecordingFeatures::OpenShortcutsDialog},
+        {u"Veltrum_Find", &RecordingFeatures::OpenFindDialog},
+        {u"Veltrum_Selection", &RecordingFeatures::OpenSelectionHelper},
+        {u"Veltrum_Modify", &RecordingFeatures::OpenModifySelection},
+        {u"Veltrum_About", &RecordingFeatures::OpenAboutBox},
+        {u"Veltrum_Web", &RecordingFeatures::OpenWebPage},
+        {u"Veltrum_FormulaEditor", &RecordingFeatures::OpenFormulaEditor},
+    };
+    for (const Tool& tool : tools) {
+        RibbonCommand command;
+        command.id = tool.id;
+        command.action = [this, open = tool.open](std::u16string_view, bool) { (this->*open)(); };
+        features.AddCommand(std::move(command));
+    }
+    // The Options window is modal: closing it with OK applies the settings to every window.
+    RibbonCommand options;
+    options.id = u"Veltrum_Setting";
+    options.action = [this, &host](std::u16string_view, bool) {
+        if (RunOptionsDialog()) {
+            host.ApplySettings();
+        }
+    };
+    features.AddCommand(std::move(options));
+}
+
+// Answers the features' questions from a registry and a ribbon, as the connection does.
+class FakeFeatureHost : public IFeatureHost {
+  public:
+    FakeFeatureHost(WindowRegistry& registry, std::function<void(std::u16string_view)> invalidate)
+        : registry_(registry), invalidate_(std::move(invalidate)) {}
+    std::shared_ptr<CWindowItem> CurrentItem() override { return registry_.CurrentItem(false); }
+    void InvalidateControl(std::u16string_view id) override {
+        if (invalidate_) {
+            invalidate_(id);
+        }
+    }
+    void ApplySettings() override { registry_.ApplySettings(); }
+
+  private:
+    WindowRegistry& registry_;
+    std::function<void(std::u16string_view)> invalidate_;
+};
+
+// The history of a window (the navigation feature's state).
+inline NavigationHistory& History(const std::shared_ptr<CWindowItem>& item) {
+    return *HistoryOf(*item);
+}
 
 class RecordingDialog : public IToolDialog {
   public:

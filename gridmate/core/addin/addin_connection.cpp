@@ -11,9 +11,15 @@ namespace gridmate {
 
 CAddinConnection::CAddinConnection(AddinPlatform platform)
     : platform_(std::move(platform)),
-      registry_(platform_.windows, platform_.features),
+      registry_(platform_.windows, features_),
       uiUpdate_(platform_.timer),
-      tracker_(registry_, uiUpdate_, OpenToolDialogs(), platform_.windows, platform_.features) {}
+      tracker_(registry_, uiUpdate_, OpenToolDialogs(), platform_.windows, features_) {
+    registry_.AddOptionCommands(features_);
+    if (platform_.registerFeatures) {
+        platform_.registerFeatures(features_, *this);
+    }
+    tracker_.SetCellLocator(platform_.cellLocator);
+}
 
 CAddinConnection::~CAddinConnection() {
     // Released without OnDisconnection: nothing of ours may stay reachable from Excel's thread.
@@ -29,11 +35,10 @@ void CAddinConnection::OnConnected(IAddinHost& host) {
     EnsureWindowState();
     InstallSettingsBackend();
     if (!controller_) {
-        controller_ = std::make_unique<CRibbonController>(registry_, platform_.features);
+        controller_ = std::make_unique<CRibbonController>(registry_, features_);
         controller_->SetRibbonUi(ribbonUi_);
     }
     controller_->Connect(this);
-    tracker_.SetNavigationControls(controller_.get());
     WorksheetAccess::Instance().Link(host.Application());
     registry_.SetOwner(this);
     SelectionEngine().SetExcelApplication(host.Application());
@@ -92,7 +97,7 @@ void CAddinConnection::ConnectEventSink() {
     if (!application || sink_) {
         return;
     }
-    auto sink = std::make_shared<CExcelEventImpl>(platform_.features);
+    auto sink = std::make_shared<CExcelEventImpl>(features_);
     std::uint32_t cookie = 0;
     if (Failed(application.get()->Advise(sink, cookie))) {
         return;
@@ -171,6 +176,22 @@ void CAddinConnection::SelectionChanged(const DispatchRef& sheet, const Dispatch
 
 void CAddinConnection::SheetActivated() {
     tracker_.SheetActivated();
+}
+
+// ---- IFeatureHost ------------------------------------------------------------------------------
+
+std::shared_ptr<CWindowItem> CAddinConnection::CurrentItem() {
+    return registry_.CurrentItem(false);
+}
+
+void CAddinConnection::InvalidateControl(std::u16string_view id) {
+    if (controller_) {
+        controller_->Invalidate(id);
+    }
+}
+
+void CAddinConnection::ApplySettings() {
+    registry_.ApplySettings();
 }
 
 }  // namespace gridmate

@@ -1,8 +1,9 @@
 // CAddinConnection: the add-in put together behind CConnect's connection hooks. It owns the
-// window registry, the UI-update timer, the window tracker, the ribbon controller and the Excel
-// event sink, and runs the steps of connecting and disconnecting in their order. The platform
-// gives it the window system, the thread timers, the thread hooks and the settings back end;
-// on Windows those are the adapters of gridmate/core/tracking/win/window_hooks.h.
+// features' registrations, the window registry, the UI-update timer, the window tracker, the ribbon
+// controller and the Excel event sink, and runs the steps of connecting and disconnecting in their
+// order. The platform gives it the window system, the thread timers, the thread hooks, the
+// settings back end and the features to register; on Windows the first three are the adapters of
+// gridmate/core/tracking/win/window_hooks.h and the features are those of RegisterFeatures.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,8 @@
 #include "gridmate/core/addin/connection_hooks.h"
 #include "gridmate/core/addin/excel_event_impl.h"
 #include "gridmate/core/settings/settings_backend.h"
-#include "gridmate/core/tracking/addin_features.h"
 #include "gridmate/core/tracking/addin_host.h"
+#include "gridmate/core/tracking/feature.h"
 #include "gridmate/core/tracking/ribbon_controller.h"
 #include "gridmate/core/tracking/thread_hooks.h"
 #include "gridmate/core/tracking/ui_update.h"
@@ -28,16 +29,23 @@ struct AddinPlatform {
     IWindowSystem& windows;
     IUiTimer& timer;
     IThreadHooks& hooks;
-    IAddinFeatures& features;
+    // Registers the features, in the order they hear of events; may be empty.
+    std::function<void(FeatureSet&, IFeatureHost&)> registerFeatures;
     // The settings store's back end, installed at the first connection of the process when the
     // store has none; may be empty.
     std::function<std::shared_ptr<ISettingsBackend>()> settingsBackend;
+    // Where a selected cell is on screen, for giving the grid the focus; may be empty.
+    CellLocator cellLocator;
 };
+
+// Every feature of the add-in: the one list that knows them all.
+void RegisterFeatures(FeatureSet& features, IFeatureHost& host);
 
 class CAddinConnection final : public IConnectionHooks,
                                private IRibbonCallbacks,
                                private IAddinHost,
-                               private IExcelEventTarget {
+                               private IExcelEventTarget,
+                               private IFeatureHost {
   public:
     explicit CAddinConnection(AddinPlatform platform);
     ~CAddinConnection() override;
@@ -53,6 +61,7 @@ class CAddinConnection final : public IConnectionHooks,
     IRibbonCallbacks& Ribbon() override { return *this; }
 
     // For tests and the Windows layer.
+    const FeatureSet& Features() const { return features_; }
     WindowRegistry& Windows() { return registry_; }
     CWindowTracker& Tracker() { return tracker_; }
     CUIUpdate& UiUpdate() { return uiUpdate_; }
@@ -82,11 +91,17 @@ class CAddinConnection final : public IConnectionHooks,
     void SelectionChanged(const DispatchRef& sheet, const DispatchRef& target) override;
     void SheetActivated() override;
 
+    // IFeatureHost
+    std::shared_ptr<CWindowItem> CurrentItem() override;
+    void InvalidateControl(std::u16string_view id) override;
+    void ApplySettings() override;
+
     void InstallSettingsBackend();
     void ConnectEventSink();
     void DisconnectEventSink();
 
     AddinPlatform platform_;
+    FeatureSet features_;
     IAddinHost* host_ = nullptr;  // CConnect, while connected
     IRibbonUi* ribbonUi_ = nullptr;
     WindowRegistry registry_;

@@ -22,6 +22,7 @@ namespace {
 using testing::FakeHost;
 using testing::FakeUiTimer;
 using testing::FakeWindowSystem;
+using testing::History;
 using testing::RecordingFeatures;
 
 namespace xl = excel;
@@ -106,6 +107,13 @@ class AddinConnectionTest : public ::testing::Test {
         connection_->OnDisconnected();
     }
     std::shared_ptr<CWindowItem> Window() { return connection_->Windows().CurrentItem(true); }
+    // The recording features, with the real navigation and bookmark commands.
+    std::function<void(FeatureSet&, IFeatureHost&)> Register() {
+        return [this](FeatureSet& set, IFeatureHost& host) { features_.Register(set, host); };
+    }
+    CellLocator Locator() {
+        return [this](const DispatchRef& cell) { return features_.CellScreenTopLeft(cell); };
+    }
 
     ScopedSettingsBackend settings_{std::make_shared<CMemorySettingsBackend>()};
     xlsim::ExcelSim excel_;
@@ -119,7 +127,7 @@ class AddinConnectionTest : public ::testing::Test {
     RecordingHooks hooks_{platformLog_};
     FakeHost host_;
     std::unique_ptr<CAddinConnection> connection_ = std::make_unique<CAddinConnection>(
-        AddinPlatform{windows_, timer_, hooks_, features_, nullptr});
+        AddinPlatform{windows_, timer_, hooks_, Register(), nullptr, Locator()});
 };
 
 TEST_F(AddinConnectionTest, ConnectingLinksEverythingAndDisconnectingUndoesIt) {
@@ -166,10 +174,12 @@ TEST_F(AddinConnectionTest, HooksThatFailToInstallAreNotRemoved) {
 TEST_F(AddinConnectionTest, TheSettingsBackEndIsInstalledOnlyWhenTheStoreHasNone) {
     int made = 0;
     auto backend = std::make_shared<CMemorySettingsBackend>();
-    CAddinConnection connection(AddinPlatform{windows_, timer_, hooks_, features_, [&] {
+    CAddinConnection connection(AddinPlatform{windows_, timer_, hooks_, Register(),
+                                              [&] {
                                                   ++made;
                                                   return backend;
-                                              }});
+                                              },
+                                              Locator()});
     connection.OnConnected(host_);
     EXPECT_EQ(made, 0);  // the fixture's back end stays
     connection.OnDisconnecting();
@@ -189,14 +199,14 @@ TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithout
     excel_.UserSelect(sheet1_, u"A1");
     excel_.UserSelect(sheet1_, u"B2");
     excel_.UserSelect(sheet1_, u"C3");
-    EXPECT_TRUE(Window()->History().IsCurrent(0));
-    EXPECT_FALSE(Window()->History().IsAtOldest());
+    EXPECT_TRUE(History(Window()).IsCurrent(0));
+    EXPECT_FALSE(History(Window()).IsAtOldest());
 
     EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Previous", false), hr::kOk);
     const DispatchRef selection = excel_.Application().Get(xl::application::kSelection).Object();
     EXPECT_EQ(WorksheetAccess::Instance().AddressText(selection), u"$B$2");
     // The selection change Excel reported while navigating was not recorded.
-    EXPECT_TRUE(Window()->History().IsCurrent(1));
+    EXPECT_TRUE(History(Window()).IsCurrent(1));
     const auto content = connection_->Ribbon().GetContent(u"Veltrun_History");
     ASSERT_TRUE(content.value);
     EXPECT_NE(content.value->find(u"Veltrum_History_2"), std::u16string::npos);
@@ -206,7 +216,7 @@ TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithout
     EXPECT_EQ(WorksheetAccess::Instance().AddressText(
                   excel_.Application().Get(xl::application::kSelection).Object()),
               u"$C$3");
-    EXPECT_TRUE(Window()->History().IsCurrent(0));
+    EXPECT_TRUE(History(Window()).IsCurrent(0));
 }
 
 TEST_F(AddinConnectionTest, EachMainWindowKeepsItsOwnHistory) {
@@ -215,15 +225,15 @@ TEST_F(AddinConnectionTest, EachMainWindowKeepsItsOwnHistory) {
     excel_.UserSelect(sheet1_, u"A1");
     windows_.foreground = kOtherMain;
     ASSERT_TRUE(Window());
-    EXPECT_TRUE(Window()->History().IsEmpty());
+    EXPECT_TRUE(History(Window()).IsEmpty());
     excel_.UserSelect(sheet1_, u"D4");
     excel_.UserSelect(sheet1_, u"E5");
-    EXPECT_TRUE(Window()->History().IsCurrent(0));
-    EXPECT_FALSE(Window()->History().IsAtOldest());
+    EXPECT_TRUE(History(Window()).IsCurrent(0));
+    EXPECT_FALSE(History(Window()).IsAtOldest());
 
     windows_.foreground = kMain;
-    EXPECT_TRUE(Window()->History().IsAtOldest());  // one entry: A1
-    EXPECT_FALSE(Window()->History().IsEmpty());
+    EXPECT_TRUE(History(Window()).IsAtOldest());  // one entry: A1
+    EXPECT_FALSE(History(Window()).IsEmpty());
 }
 
 TEST_F(AddinConnectionTest, SelectionChangesAreIgnoredWhileNotConnectedOrWhenTargetUnreadable) {
@@ -231,7 +241,7 @@ TEST_F(AddinConnectionTest, SelectionChangesAreIgnoredWhileNotConnectedOrWhenTar
     ASSERT_TRUE(Window());
     excel_.FailMember(xlsim::ObjectKind::Range, xl::range::kColumn);
     excel_.UserSelect(sheet1_, u"A1");
-    EXPECT_TRUE(Window()->History().IsEmpty());
+    EXPECT_TRUE(History(Window()).IsEmpty());
     excel_.ClearFaults();
 
     connection_->SetPaneSync(true);
@@ -241,7 +251,7 @@ TEST_F(AddinConnectionTest, SelectionChangesAreIgnoredWhileNotConnectedOrWhenTar
     connection_->SetPaneSync(false);
     excel_.UserSelect(sheet1_, u"C8");
     EXPECT_EQ(features_.Count("RefreshDataPane 8 3"), 0);
-    EXPECT_FALSE(Window()->History().IsEmpty());
+    EXPECT_FALSE(History(Window()).IsEmpty());
 }
 
 TEST_F(AddinConnectionTest, ARenamedSheetIsReportedOnceWithBothNames) {
@@ -270,17 +280,17 @@ TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     Connect();
     ASSERT_TRUE(Window());
     excel_.UserSelect(sheet1_, u"A1");
-    ASSERT_FALSE(Window()->History().IsEmpty());
+    ASSERT_FALSE(History(Window()).IsEmpty());
 
     excel_.UserOpenWorkbook(u"Book2.xlsx");
-    EXPECT_TRUE(Window()->History().IsEmpty());
+    EXPECT_TRUE(History(Window()).IsEmpty());
     EXPECT_EQ(features_.Count("ClearCellMask"), 1);
     EXPECT_EQ(features_.Count("CompleterFeedWorkbook"), 1);
     EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Sheet1");
 
     excel_.UserSelect(sheet1_, u"B1");
     ASSERT_TRUE(excel_.UserCloseWorkbook(*excel_.FindWorkbook(u"Book2.xlsx")));
-    EXPECT_TRUE(Window()->History().IsEmpty());
+    EXPECT_TRUE(History(Window()).IsEmpty());
 
     // The save started in the first window finishes while the other one is in front.
     const auto saving = Window();

@@ -1,6 +1,7 @@
 #include "gridmate/core/addin/excel_event_impl.h"
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/tracking/window_roles.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
@@ -66,7 +67,8 @@ void CExcelEventImpl::RenameCheck(const DispatchRef& sheet) {
         return;
     }
     if (const auto window = target_->CurrentWindow()) {
-        features_.SheetRenamed(*window, name, lastSheetName_);
+        features_.ForEachListener(
+            [&](IFeatureEvents& f) { f.OnSheetRenamed(*window, name, lastSheetName_); });
     }
     lastSheetName_ = name;
 }
@@ -88,7 +90,9 @@ void CExcelEventImpl::SheetSelectionChange(const DispatchRef& sheet, const Dispa
     if (target_->PaneSync()) {
         if (const auto window = target_->CurrentWindow();
             window && window->Options().showDataPane) {
-            features_.RefreshDataPane(*window, sheet, target, row, column);
+            if (IDataPaneState* pane = window->Find<IDataPaneState>()) {
+                pane->RefreshPane(sheet, target, row, column);
+            }
         }
     }
     target_->SelectionChanged(sheet, target);
@@ -110,10 +114,14 @@ void CExcelEventImpl::SheetChange(const DispatchRef& sheet, const DispatchRef& t
     if (!window) {
         return;
     }
-    features_.BookmarksSheetChanged(*window, sheet.GetText(xl::worksheet::kName),
-                                    WorksheetAccess::Instance().AddressText(target));
+    const std::u16string sheetName = sheet.GetText(xl::worksheet::kName);
+    const std::u16string address = WorksheetAccess::Instance().AddressText(target);
+    features_.ForEachListener(
+        [&](IFeatureEvents& f) { f.OnSheetChanged(*window, sheet, sheetName, address); });
     if (window->Options().showCompleter) {
-        features_.CompleterSheetChanged(*window, sheet);
+        if (ICompleterState* completer = window->Find<ICompleterState>()) {
+            completer->CompleterSheetChanged(sheet);
+        }
     }
 }
 
@@ -129,7 +137,11 @@ void CExcelEventImpl::WorkbookOpened(const DispatchRef& workbook) {
     }
     lastSheetName_ = active.GetText(xl::worksheet::kName);
     if (const auto window = target_->CurrentWindow()) {
-        features_.CompleterFeedWorkbook(*window, workbook);
+        if (ICompleterState* completer = window->Find<ICompleterState>()) {
+            completer->FeedCompleter(workbook);
+        }
+        features_.ForEachListener(
+            [&](IFeatureEvents& f) { f.OnWorkbookOpened(*window, workbook); });
     }
 }
 
@@ -151,13 +163,21 @@ void CExcelEventImpl::WorkbookAfterSave(const DispatchRef& workbook, bool succes
     }
     // The window in front when it has a completer, else the one that started the save.
     std::shared_ptr<CWindowItem> window = target_->CurrentWindow();
-    if (!window || !features_.CompleterExists(*window)) {
+    const auto hasCompleter = [](const CWindowItem& item) {
+        ICompleterState* completer = item.Find<ICompleterState>();
+        return completer != nullptr && completer->CompleterExists();
+    };
+    if (!window || !hasCompleter(*window)) {
         if (auto saving = savingWindow_.lock()) {
             window = std::move(saving);
         }
     }
     if (window) {
-        features_.CompleterWorkbookSaved(*window, workbook.GetText(xl::workbook::kFullName));
+        const std::u16string fullName = workbook.GetText(xl::workbook::kFullName);
+        if (ICompleterState* completer = window->Find<ICompleterState>()) {
+            completer->CompleterWorkbookSaved(fullName);
+        }
+        features_.ForEachListener([&](IFeatureEvents& f) { f.OnWorkbookSaved(*window, fullName); });
     }
 }
 

@@ -1,6 +1,7 @@
 // CExcelEventImpl: the receiver of Excel's application events. It decides what each event sets
-// off; the connection (IExcelEventTarget) carries out the steps that touch window state, and the
-// features hear of edits, renames, saves and the Data Pane's row. The COM side is the bridge's
+// off; the connection (IExcelEventTarget) carries out the steps that touch window state, the
+// registered features hear of edits, renames, opened and saved workbooks, and the window's Data
+// Pane and completer get their rows, sheets and workbooks. The COM side is the bridge's
 // event sink: the connection advises this object on the application's DispatchRef.
 #pragma once
 
@@ -10,7 +11,7 @@
 #include <string>
 
 #include "gridmate/core/automation/dispatch_object.h"
-#include "gridmate/core/tracking/addin_features.h"
+#include "gridmate/core/tracking/feature.h"
 #include "gridmate/core/tracking/window_item.h"
 
 namespace gridmate {
@@ -35,7 +36,7 @@ class IExcelEventTarget {
 
 class CExcelEventImpl final : public IEventSink {
   public:
-    explicit CExcelEventImpl(IAddinFeatures& features) : features_(features) {}
+    explicit CExcelEventImpl(const FeatureSet& features) : features_(features) {}
     CExcelEventImpl(const CExcelEventImpl&) = delete;
     CExcelEventImpl& operator=(const CExcelEventImpl&) = delete;
 
@@ -60,7 +61,7 @@ class CExcelEventImpl final : public IEventSink {
 
   private:
     IExcelEventTarget* target_ = nullptr;
-    IAddinFeatures& features_;
+    const FeatureSet& features_;
     std::u16string lastSheetName_;
     // The window whose workbook is being saved, for the completer after the save.
     std::weak_ptr<CWindowItem> savingWindow_;

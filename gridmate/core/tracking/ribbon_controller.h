@@ -1,8 +1,8 @@
 // The ribbon's control table and the answers to its callbacks, without COM.
 //
-// How the COM layer uses it. CConnect owns one CRibbonController (built with the window
-// registry and the features) for its whole life, and each IRibbonCallback member reads the
-// control's id (IRibbonControl::get_Id; E_POINTER when that fails) and forwards:
+// How the COM layer uses it. The add-in's connection owns one CRibbonController for its whole life
+// (built at the first connection), and each IRibbonCallback member of CConnect reads the control's
+// id (IRibbonControl::get_Id; E_POINTER when that fails) and forwards through the connection:
 //
 //   OnRibbonLoaded(ribbon)        keep the IRibbonUI; SetRibbonUi(adapter over it)
 //   OnRibbonAction(c, pressed)    return OnAction(id, *pressed == VARIANT_TRUE)
@@ -16,10 +16,9 @@
 //                                 return a.status
 //   keytips, tips, visible, text  S_FALSE without calling here
 //
-// OnConnection calls Connect(this); OnDisconnection calls Connect(nullptr). Without the link the
-// action, enabled, pressed and content answers are S_FALSE; labels and images stay available.
-// The controller also tells the ribbon to redraw the controls an action or a selection change
-// affects (it is the tracker's INavigationControls).
+// The connection calls Connect(host) at OnConnection and Connect(nullptr) at OnDisconnection.
+// Without the link the action, enabled, pressed and content answers are S_FALSE; labels and images
+// stay available. What a control does is the command a feature registered for its id (FeatureSet).
 #pragma once
 
 #include <cstdint>
@@ -31,10 +30,9 @@
 #include <string_view>
 
 #include "gridmate/core/automation/variant.h"
-#include "gridmate/core/tracking/addin_features.h"
 #include "gridmate/core/tracking/addin_host.h"
+#include "gridmate/core/tracking/feature.h"
 #include "gridmate/core/tracking/window_registry.h"
-#include "gridmate/core/tracking/window_tracker.h"
 
 namespace gridmate {
 
@@ -52,28 +50,9 @@ struct RibbonItem {
     std::int32_t imageId = 0;  // icon-group resource; 0 for none
 };
 
-// An answer to a get... callback: the status to return and, when there is one, the value to
-// write into the out-parameter.
-template <typename T>
-struct RibbonAnswer {
-    HResult status = hr::kFalse;
-    std::optional<T> value;
-};
-
-namespace ribbon_id {
-inline constexpr std::u16string_view kPrevious = u"Veltrum_Previous";
-inline constexpr std::u16string_view kNext = u"Veltrum_Next";
-inline constexpr std::u16string_view kHistory = u"Veltrun_History";  // sic: the document's id
-inline constexpr std::u16string_view kHistoryItemPrefix = u"Veltrum_History_";
-}  // namespace ribbon_id
-
-// The opening of the History menu's content.
-inline constexpr std::u16string_view kRibbonMenuOpen =
-    u"<menu xmlns=\"http://schemas.microsoft.com/office/2006/01/customui\">";
-
-class CRibbonController : public INavigationControls {
+class CRibbonController {
   public:
-    CRibbonController(WindowRegistry& windows, IAddinFeatures& features);
+    CRibbonController(WindowRegistry& windows, const FeatureSet& features);
     CRibbonController(const CRibbonController&) = delete;
     CRibbonController& operator=(const CRibbonController&) = delete;
 
@@ -92,7 +71,7 @@ class CRibbonController : public INavigationControls {
         return items_;
     }
 
-    // S_FALSE when not connected, S_OK after the action otherwise.
+    // S_FALSE when not connected, S_OK after the action (if the id has one) otherwise.
     HResult OnAction(std::u16string_view id, bool pressed);
     RibbonAnswer<bool> GetEnabled(std::u16string_view id);
     RibbonAnswer<bool> GetPressed(std::u16string_view id);
@@ -100,23 +79,15 @@ class CRibbonController : public INavigationControls {
 
     // Asks the ribbon to query a control again; nothing without a ribbon or an id.
     void Invalidate(std::u16string_view id);
-    void InvalidateNavigationControls() override;
-    void InvalidateBookmarkControls();
 
   private:
     void Add(std::u16string_view id, int labelId, std::int32_t imageId);
-    void StoreAndToggle(std::u16string_view key, bool pressed,
-                        void (WindowRegistry::*toggle)(bool));
-    bool BookmarkAction(std::u16string_view id);
 
     WindowRegistry& windows_;
-    IAddinFeatures& features_;
+    const FeatureSet& features_;
     IAddinHost* host_ = nullptr;
     IRibbonUi* ribbon_ = nullptr;
     std::map<std::u16string, std::shared_ptr<RibbonItem>, std::less<>> items_;
 };
-
-// The index of a History menu item id ("Veltrum_History_3" gives 3); empty for other ids.
-std::optional<std::size_t> HistoryItemIndex(std::u16string_view id);
 
 }  // namespace gridmate

@@ -17,6 +17,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::FakeWindowSystem;
+using testing::History;
 using testing::RecordingFeatures;
 
 constexpr WindowHandle kMain = 0x100;
@@ -47,6 +48,8 @@ class RibbonControllerTest : public ::testing::Test {
         windows_.Add(kMain, u"XLMAIN");
         windows_.Add(kOtherProgram, u"Notepad", 0, 0, 7);
         windows_.foreground = kMain;
+        registry_.AddOptionCommands(set_);
+        features_.Register(set_, featureHost_);
         registry_.SetOwner(&host_);
         ribbon_.SetRibbonUi(&ui_);
         ribbon_.Connect(&host_);
@@ -58,7 +61,7 @@ class RibbonControllerTest : public ::testing::Test {
     std::shared_ptr<CWindowItem> Item() { return registry_.CurrentItem(true); }
 
     void Record(std::shared_ptr<CWindowItem> item, std::u16string_view address) {
-        item->History().Record(excel_.RangeObject(sheet_, address));
+        History(item).Record(excel_.RangeObject(sheet_, address));
     }
 
     ScopedSettingsBackend settings_{std::make_shared<CMemorySettingsBackend>()};
@@ -66,10 +69,13 @@ class RibbonControllerTest : public ::testing::Test {
     xlsim::Sheet& sheet_;
     FakeWindowSystem windows_;
     RecordingFeatures features_;
+    FeatureSet set_;
     FakeHost host_;
     RecordingRibbon ui_;
-    WindowRegistry registry_{windows_, features_};
-    CRibbonController ribbon_{registry_, features_};
+    WindowRegistry registry_{windows_, set_};
+    CRibbonController ribbon_{registry_, set_};
+    testing::FakeFeatureHost featureHost_{
+        registry_, [this](std::u16string_view id) { ribbon_.Invalidate(id); }};
 };
 
 TEST_F(RibbonControllerTest, TableGivesEveryControlItsLabelAndImage) {
@@ -163,9 +169,9 @@ TEST_F(RibbonControllerTest, EnabledFollowsTheHistoryOfTheWindowInFront) {
     Record(item, u"B1");
     Record(item, u"C1");
     check({true, true, false}, "at the newest");
-    item->History().Previous();
+    History(item).Previous();
     check({true, true, true}, "in the middle");
-    item->History().Previous();
+    History(item).Previous();
     check({true, false, true}, "at the oldest");
     EXPECT_EQ(ribbon_.GetEnabled(u"Veltrum_Next").status, hr::kOk);
 }
@@ -205,7 +211,7 @@ TEST_F(RibbonControllerTest, PressedReportsTheWindowOptionsAndTheCurrentHistoryI
 
     Record(item, u"A1");
     Record(item, u"B1");
-    item->History().GoTo(1);
+    History(item).GoTo(1);
     EXPECT_EQ(ribbon_.GetPressed(u"Veltrum_History_0").value, false);
     EXPECT_EQ(ribbon_.GetPressed(u"Veltrum_History_1").value, true);
     EXPECT_EQ(ribbon_.GetPressed(u"Veltrum_History_1").status, hr::kOk);
@@ -302,12 +308,12 @@ TEST_F(RibbonControllerTest, HistoryItemPastTheEndOnlyInvalidates) {
     Record(item, u"C1");
     excel_.ResetCalls();
     EXPECT_EQ(ribbon_.OnAction(u"Veltrum_History_3", false), hr::kOk);
-    EXPECT_TRUE(item->History().IsCurrent(0));
+    EXPECT_TRUE(History(item).IsCurrent(0));
     EXPECT_EQ(excel_.TotalCalls(), 0);
     EXPECT_EQ(ui_.invalidated, kNavigationControls);
 
     ribbon_.OnAction(u"Veltrum_History_2", false);
-    EXPECT_TRUE(item->History().IsCurrent(2));
+    EXPECT_TRUE(History(item).IsCurrent(2));
     EXPECT_EQ(excel_.ActiveSheet()->selection.front(), xlsim::CellRect::Cell(1, 1));
 }
 
@@ -316,10 +322,10 @@ TEST_F(RibbonControllerTest, NavigationButtonsMoveThroughTheHistory) {
     Record(item, u"A1");
     Record(item, u"B1");
     ribbon_.OnAction(u"Veltrum_Previous", false);
-    EXPECT_TRUE(item->History().IsCurrent(1));
+    EXPECT_TRUE(History(item).IsCurrent(1));
     ribbon_.OnAction(u"Veltrum_Next", false);
-    EXPECT_TRUE(item->History().IsCurrent(0));
-    EXPECT_EQ(item->History().Size(), 2u);
+    EXPECT_TRUE(History(item).IsCurrent(0));
+    EXPECT_EQ(History(item).Size(), 2u);
 }
 
 // Checks, when a toggle reaches its feature, that the setting is already stored.
@@ -341,9 +347,13 @@ class StoreCheckingFeatures : public RecordingFeatures {
 
 TEST_F(RibbonControllerTest, CheckBoxesStoreTheirSettingBeforeActing) {
     StoreCheckingFeatures features;
-    WindowRegistry registry(windows_, features);
+    FeatureSet set;
+    WindowRegistry registry(windows_, set);
+    testing::FakeFeatureHost host(registry, nullptr);
+    registry.AddOptionCommands(set);
+    features.Register(set, host);
     registry.SetOwner(&host_);
-    CRibbonController ribbon(registry, features);
+    CRibbonController ribbon(registry, set);
     ribbon.Connect(&host_);
     const auto item = registry.CurrentItem(true);
     features.seen.clear();
@@ -385,7 +395,7 @@ TEST_F(RibbonControllerTest, AfterDisconnectionOnlyLabelsAndImagesAreServed) {
     EXPECT_EQ(ribbon_.OnAction(u"Veltrum_Find", false), hr::kFalse);
     EXPECT_EQ(ribbon_.OnAction(u"Veltrum_Previous", false), hr::kFalse);
     EXPECT_TRUE(features_.log.empty());
-    EXPECT_TRUE(item->History().IsCurrent(0));
+    EXPECT_TRUE(History(item).IsCurrent(0));
     EXPECT_TRUE(ui_.invalidated.empty());
     for (std::u16string_view id : {u"Veltrun_History", u"Veltrum_Find", u"Veltrum_ListBookmark"}) {
         const auto enabled = ribbon_.GetEnabled(id);
@@ -409,27 +419,8 @@ TEST_F(RibbonControllerTest, InvalidateNeedsARibbonAndAnId) {
     ribbon_.Invalidate(u"Veltrum_Next");
     EXPECT_EQ(ui_.invalidated, (std::vector<std::string>{"Veltrum_Next"}));
     ribbon_.SetRibbonUi(nullptr);
-    ribbon_.InvalidateNavigationControls();
+    ribbon_.Invalidate(u"Veltrum_Previous");
     EXPECT_EQ(ui_.invalidated.size(), 1u);
-}
-
-TEST(HistoryItemIndexTest, ReadsTheDecimalIndexAfterThePrefix) {
-    struct Case {
-        std::u16string_view id;
-        std::optional<std::size_t> index;
-    };
-    const Case cases[] = {
-        {u"Veltrum_History_0", 0},
-        {u"Veltrum_History_49", 49},
-        {u"Veltrum_History_", {}},
-        {u"Veltrum_History_1a", {}},
-        {u"Veltrum_History_-1", {}},
-        {u"Veltrun_History", {}},
-        {u"Veltrum_History_99999999999", {}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(HistoryItemIndex(c.id), c.index) << Narrow(c.id);
-    }
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// The state Gridmate keeps for one Excel main window.
+// The state Gridmate keeps for one Excel main window: its options, the cell the highlight
+// follows, and the state each feature registered for it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "gridmate/core/automation/dispatch_object.h"
+#include "gridmate/core/tracking/feature.h"
 #include "gridmate/core/tracking/window_options.h"
 #include "gridmate/core/tracking/window_system.h"
-#include "gridmate/navigation/navigation_history.h"
 
 namespace gridmate {
 
@@ -25,8 +28,6 @@ class CWindowItem {
 
     WindowOptions& Options() { return options_; }
     const WindowOptions& Options() const { return options_; }
-    NavigationHistory& History() { return history_; }
-    const NavigationHistory& History() const { return history_; }
 
     // The cell the highlight follows; set on each selection change, dropped on reset.
     const DispatchRef& HighlightCell() const { return highlightCell_; }
@@ -35,12 +36,31 @@ class CWindowItem {
     // This system never creates a project pane.
     bool HasProjectPane() const { return false; }
 
+    // A feature's state for this window; destroyed with the item, in reverse order of adding.
+    void AddState(std::unique_ptr<IWindowState> state) { states_.push_back(std::move(state)); }
+    // The first state of kind T; null when no feature gave the window one.
+    template <typename T>
+    T* Find() const {
+        for (const auto& state : states_) {
+            if (auto* found = dynamic_cast<T*>(state.get())) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    ~CWindowItem() {
+        while (!states_.empty()) {
+            states_.pop_back();
+        }
+    }
+
   private:
     WindowHandle mainWindow_;
     IAddinHost* owner_ = nullptr;
     WindowOptions options_;
-    NavigationHistory history_;
     DispatchRef highlightCell_;
+    std::vector<std::unique_ptr<IWindowState>> states_;
 };
 
 }  // namespace gridmate

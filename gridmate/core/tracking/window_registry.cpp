@@ -1,6 +1,7 @@
 #include "gridmate/core/tracking/window_registry.h"
 
 #include "gridmate/core/settings/settings_store.h"
+#include "gridmate/core/tracking/window_roles.h"
 
 namespace gridmate {
 
@@ -90,7 +91,7 @@ std::shared_ptr<CWindowItem> WindowRegistry::CreateItem(WindowHandle mainWindow)
         item = std::make_shared<CWindowItem>(mainWindow);
         items_[mainWindow] = item;
         item->SetOwner(owner_);
-        features_.InitWindow(*item, kInitialBookmarkOpacity);
+        features_.CreateWindowStates(*item);
     }
     InitialApply(*item);
     return item;
@@ -99,30 +100,38 @@ std::shared_ptr<CWindowItem> WindowRegistry::CreateItem(WindowHandle mainWindow)
 void WindowRegistry::InitialApply(CWindowItem& item) {
     // Steps 1 to 3 see the options a new item starts with; the settings are read after them.
     WindowOptions& options = item.Options();
-    if (options.showProjectPane && !item.HasProjectPane() && item.Owner() != nullptr) {
-        features_.RegisterDataPaneModule();
+    IDataPaneState* pane = item.Find<IDataPaneState>();
+    if (options.showProjectPane && !item.HasProjectPane() && item.Owner() != nullptr && pane) {
+        pane->RegisterPaneModule();
     }
-    if (options.showDataPane && !features_.HasDataPane(item) && !features_.CreateDataPane(item)) {
-        features_.RegisterDataPaneModule();
-        features_.CreateDataPane(item);
+    if (options.showDataPane && pane && !pane->PaneExists() && !pane->CreatePane()) {
+        pane->RegisterPaneModule();
+        pane->CreatePane();
     }
     if (options.showHighlight) {
-        features_.CreateHighlight(item);
+        if (IHighlightState* highlight = item.Find<IHighlightState>()) {
+            highlight->CreateOverlay();
+        }
     }
     options.LoadAppearance(CSettingsStore::Instance());
-    features_.ApplyAppearance(item);
+    features_.ForEachListener([&](IFeatureEvents& events) { events.OnAppearanceLoaded(item); });
     ApplyToolbar(item);
 }
 
 void WindowRegistry::ApplyToolbar(CWindowItem& item) {
     WindowOptions& options = item.Options();
     options.LoadToolbar(CSettingsStore::Instance());
-    features_.SetDataPaneVisible(item, options.showDataPane);
-    if (options.showCompleter) {
-        features_.SwitchCompleter(item, true);
+    IDataPaneState* pane = item.Find<IDataPaneState>();
+    if (pane) {
+        pane->SetPaneVisible(options.showDataPane);
     }
-    if (options.showProjectPane && !item.HasProjectPane()) {
-        features_.RegisterDataPaneModule();
+    if (options.showCompleter) {
+        if (ICompleterState* completer = item.Find<ICompleterState>()) {
+            completer->SwitchCompleter(true);
+        }
+    }
+    if (options.showProjectPane && !item.HasProjectPane() && pane) {
+        pane->RegisterPaneModule();
     }
 }
 
@@ -132,7 +141,8 @@ void WindowRegistry::ApplySettings() {
     }
     for (auto& [window, item] : items_) {
         item->Options().LoadAppearance(CSettingsStore::Instance());
-        features_.ApplyAppearance(*item);
+        features_.ForEachListener(
+            [&](IFeatureEvents& events) { events.OnAppearanceLoaded(*item); });
     }
 }
 
@@ -141,25 +151,29 @@ void WindowRegistry::ToggleHighlight(bool shown) {
     if (!item) {
         return;
     }
-    const std::optional<bool> visible = features_.HighlightVisible(*item);
+    IHighlightState* highlight = item->Find<IHighlightState>();
+    const std::optional<bool> visible = highlight ? highlight->OverlayVisible() : std::nullopt;
     if (visible && *visible != shown) {
         item->Options().showHighlight = shown;
-        features_.ShowHighlight(*item, shown);
+        highlight->ShowOverlay(shown);
     }
 }
 
 void WindowRegistry::ToggleDataPane(bool shown) {
     if (const auto item = CurrentItem(false)) {
         item->Options().showDataPane = shown;
-        features_.SetDataPaneVisible(*item, shown);
+        if (IDataPaneState* pane = item->Find<IDataPaneState>()) {
+            pane->SetPaneVisible(shown);
+        }
     }
 }
 
 void WindowRegistry::ToggleProjectPane(bool shown) {
     if (const auto item = CurrentItem(false)) {
         item->Options().showProjectPane = shown;
-        if (shown && !item->HasProjectPane()) {
-            features_.RegisterDataPaneModule();
+        IDataPaneState* pane = item->Find<IDataPaneState>();
+        if (shown && !item->HasProjectPane() && pane) {
+            pane->RegisterPaneModule();
         }
     }
 }
@@ -167,7 +181,45 @@ void WindowRegistry::ToggleProjectPane(bool shown) {
 void WindowRegistry::ToggleCompleter(bool on) {
     if (const auto item = CurrentItem(false)) {
         item->Options().showCompleter = on;
-        features_.SwitchCompleter(*item, on);
+        if (ICompleterState* completer = item->Find<ICompleterState>()) {
+            completer->SwitchCompleter(on);
+        }
+    }
+}
+
+void WindowRegistry::AddOptionCommands(FeatureSet& features) {
+    struct Toggle {
+        std::u16string_view id;
+        std::u16string_view key;
+        void (WindowRegistry::*toggle)(bool);
+        bool WindowOptions::*option;
+    };
+    static constexpr Toggle kToggles[] = {
+        {u"Veltrum_DataShowPane", settings_key::kShowDataPane, &WindowRegistry::ToggleDataPane,
+         &WindowOptions::showDataPane},
+        {u"Veltrum_ProjectPane", settings_key::kShowProjectPane, &WindowRegistry::ToggleProjectPane,
+         &WindowOptions::showProjectPane},
+        {u"Veltrum_ShowHighLightCell", settings_key::kShowHighlight,
+         &WindowRegistry::ToggleHighlight, &WindowOptions::showHighlight},
+        {u"Veltrum_ShowCompleter", settings_key::kShowCompleter, &WindowRegistry::ToggleCompleter,
+         &WindowOptions::showCompleter},
+    };
+    for (const Toggle& toggle : kToggles) {
+        RibbonCommand command;
+        command.id = toggle.id;
+        command.action = [this, toggle](std::u16string_view, bool pressed) {
+            // Stored first, so the choice survives even when the feature cannot follow it.
+            CSettingsStore::Instance().SetBool(toggle.key, pressed);
+            (this->*toggle.toggle)(pressed);
+        };
+        command.pressed = [this, toggle](std::u16string_view) -> RibbonAnswer<bool> {
+            const auto item = CurrentItem(false);
+            if (!item) {
+                return {};
+            }
+            return {hr::kOk, item->Options().*toggle.option};
+        };
+        features.AddCommand(std::move(command));
     }
 }
 

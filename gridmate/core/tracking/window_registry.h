@@ -7,8 +7,8 @@
 #include <memory>
 #include <mutex>
 
-#include "gridmate/core/tracking/addin_features.h"
 #include "gridmate/core/tracking/addin_host.h"
+#include "gridmate/core/tracking/feature.h"
 #include "gridmate/core/tracking/window_item.h"
 #include "gridmate/core/tracking/window_system.h"
 
@@ -20,7 +20,7 @@ class WindowRegistry {
     // How far up from the window under the cursor a main window is looked for.
     static constexpr int kCursorSearchDepth = 10;
 
-    WindowRegistry(IWindowSystem& windows, IAddinFeatures& features)
+    WindowRegistry(IWindowSystem& windows, const FeatureSet& features)
         : windows_(windows), features_(features) {}
     WindowRegistry(const WindowRegistry&) = delete;
     WindowRegistry& operator=(const WindowRegistry&) = delete;
@@ -42,6 +42,8 @@ class WindowRegistry {
     void ToggleDataPane(bool shown);
     void ToggleProjectPane(bool shown);
     void ToggleCompleter(bool on);
+    // The four check boxes as ribbon commands: each stores its setting, then toggles.
+    void AddOptionCommands(FeatureSet& features);
 
     WindowHandle CurrentHandle() const { return currentHandle_; }
     void SetCurrentHandle(WindowHandle window) { currentHandle_ = window; }
@@ -57,7 +59,7 @@ class WindowRegistry {
     void Clear();
 
     IWindowSystem& windows_;
-    IAddinFeatures& features_;
+    const FeatureSet& features_;
     IAddinHost* owner_ = nullptr;
     std::map<WindowHandle, std::shared_ptr<CWindowItem>> items_;
     std::shared_ptr<CWindowItem> currentItem_;

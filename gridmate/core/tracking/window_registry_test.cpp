@@ -14,6 +14,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::FakeWindowSystem;
+using testing::History;
 using testing::RecordingFeatures;
 
 constexpr WindowHandle kMainA = 0x100;
@@ -37,6 +38,8 @@ class WindowRegistryTest : public ::testing::Test {
         windows_.Add(kOtherMain, u"XLMAIN", 0, 0, 999);
         windows_.Add(kOtherApp, u"Notepad", 0, 0, 999);
         excel_.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+        registry_.AddOptionCommands(set_);
+        features_.Register(set_, featureHost_);
         registry_.SetOwner(&host_);
     }
 
@@ -49,8 +52,10 @@ class WindowRegistryTest : public ::testing::Test {
     xlsim::ExcelSim excel_;
     FakeWindowSystem windows_;
     RecordingFeatures features_;
+    FeatureSet set_;
     FakeHost host_;
-    WindowRegistry registry_{windows_, features_};
+    WindowRegistry registry_{windows_, set_};
+    testing::FakeFeatureHost featureHost_{registry_, nullptr};
 };
 
 TEST_F(WindowRegistryTest, EachMainWindowHasItsOwnItem) {
@@ -63,11 +68,11 @@ TEST_F(WindowRegistryTest, EachMainWindowHasItsOwnItem) {
     EXPECT_EQ(registry_.CurrentHandle(), kMainB);
 
     // Switching back finds the same item, with its own history.
-    a->History().Record(excel_.RangeObject(*excel_.ActiveSheet(), u"C3"));
+    History(a).Record(excel_.RangeObject(*excel_.ActiveSheet(), u"C3"));
     EXPECT_EQ(ItemInFront(kDialogA, false), a);
     EXPECT_EQ(ItemInFront(kGridB, false), b);
-    EXPECT_TRUE(b->History().IsEmpty());
-    EXPECT_EQ(a->History().Size(), 1u);
+    EXPECT_TRUE(History(b).IsEmpty());
+    EXPECT_EQ(History(a).Size(), 1u);
     EXPECT_EQ(registry_.Size(), 2u);
 }
 

@@ -1,6 +1,7 @@
 #include "gridmate/core/tracking/window_tracker.h"
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/tracking/window_roles.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
@@ -34,15 +35,19 @@ bool CWindowTracker::OnGetMessage(HookMessage& message) {
     // Nothing may escape into the system's hook chain; a step that throws ends the processing.
     try {
         if (message.message == wm::kMouseMove) {
-            features_.PreTranslateMessage(message);  // tooltips; the answer does not matter
+            // Tooltips; the answer does not matter.
+            features_.ForEachListener([&](IFeatureEvents& f) { f.PreTranslateMessage(message); });
         } else if (IsKeyboardMessage(message.message)) {
-            if (features_.PreTranslateMessage(message) || dialogs_.TakeDialogMessage(message)) {
+            const bool taken = features_.AnyListener(
+                [&](IFeatureEvents& f) { return f.PreTranslateMessage(message); });
+            if (taken || dialogs_.TakeDialogMessage(message)) {
                 MakeNull(message);
             }
         }
         Track(message);
         if (IsShortcutMessage(message.message)) {
-            return features_.DispatchShortcut(message);
+            return features_.AnyListener(
+                [&](IFeatureEvents& f) { return f.OnShortcutMessage(message); });
         }
     } catch (...) {
     }
@@ -54,10 +59,11 @@ bool CWindowTracker::OnKeyboard(int code, std::uintptr_t wParam, std::intptr_t l
         return false;
     }
     const auto item = registry_.CurrentItem(false);
-    if (!item || !item->Options().showCompleter || !features_.CompleterExists(*item)) {
+    ICompleterState* completer = item ? item->Find<ICompleterState>() : nullptr;
+    if (!completer || !item->Options().showCompleter || !completer->CompleterExists()) {
         return false;
     }
-    return features_.CompleterConsumesKey(*item, wParam, lParam);
+    return completer->ConsumesKey(wParam, lParam);
 }
 
 void CWindowTracker::OnWinEvent(std::uint32_t event, WindowHandle window) {
@@ -122,9 +128,11 @@ void CWindowTracker::OnUiTimer() {
     if (const auto item = registry_.CurrentItem(false)) {
         // The bands would cover the ribbon's and the panes' surfaces while those have the focus.
         const bool ribbonFocused = HasClass(windows_.FocusWindow(), window_class::kRibbon);
-        features_.ShowHighlight(*item, !ribbonFocused && item->Options().showHighlight);
-        features_.UpdateHighlight(*item, item->HighlightCell());
-        features_.RedrawCellMask(*item);
+        if (IHighlightState* highlight = item->Find<IHighlightState>()) {
+            highlight->ShowOverlay(!ribbonFocused && item->Options().showHighlight);
+            highlight->MoveOverlay(item->HighlightCell());
+        }
+        features_.ForEachListener([&](IFeatureEvents& f) { f.OnUiRefresh(*item); });
     }
     dialogs_.RefreshAll();
 }
@@ -136,7 +144,9 @@ void CWindowTracker::SelectionChanged(const DispatchRef& sheet, const DispatchRe
     const auto item = registry_.CurrentItem(false);
     if (item) {
         item->SetHighlightCell(target);
-        features_.UpdateHighlight(*item, target);
+        if (IHighlightState* highlight = item->Find<IHighlightState>()) {
+            highlight->MoveOverlay(target);
+        }
     }
     uiUpdate_.Restart();
 
@@ -144,13 +154,11 @@ void CWindowTracker::SelectionChanged(const DispatchRef& sheet, const DispatchRe
     const std::u16string address = WorksheetAccess::Instance().AddressText(target);
     dialogs_.BroadcastSelection(target, sheetName, address);
 
-    if (item && item->History().Record(target) && navigation_ != nullptr) {
-        navigation_->InvalidateNavigationControls();
-    }
     if (item) {
-        features_.BookmarksSelectionChanged(*item, sheetName, address);
+        const SelectionChange change{sheet, target, sheetName, address};
+        features_.ForEachListener([&](IFeatureEvents& f) { f.OnSelectionChanged(*item, change); });
     }
-    if (const auto corner = features_.CellScreenTopLeft(target)) {
+    if (const auto corner = cellLocator_ ? cellLocator_(target) : std::nullopt) {
         if (const WindowHandle grid = windows_.WindowFromPoint(*corner); grid != 0) {
             windows_.SetFocus(grid);
         }
@@ -163,7 +171,10 @@ void CWindowTracker::SheetActivated() {
     }
     const auto item = registry_.CurrentItem(false);
     if (item) {
-        features_.ClearDataPaneItems(*item);
+        if (IDataPaneState* pane = item->Find<IDataPaneState>()) {
+            pane->ClearPaneItems();
+        }
+        features_.ForEachListener([&](IFeatureEvents& f) { f.OnSheetActivated(*item); });
     }
     const WindowHandle foreground = windows_.ForegroundWindow();
     if (HasClass(foreground, window_class::kMain)) {
@@ -172,7 +183,9 @@ void CWindowTracker::SheetActivated() {
     const DispatchRef selection =
         registry_.Owner()->Application().Get(xl::application::kSelection).Object();
     if (selection && item) {
-        features_.UpdateHighlight(*item, selection);
+        if (IHighlightState* highlight = item->Find<IHighlightState>()) {
+            highlight->MoveOverlay(selection);
+        }
     }
     uiUpdate_.Restart();
 }
@@ -182,9 +195,8 @@ void CWindowTracker::ResetWindowState() {
     if (!item) {
         return;
     }
-    features_.ClearCellMask(*item);
+    features_.ForEachListener([&](IFeatureEvents& f) { f.OnWindowReset(*item); });
     item->SetHighlightCell({});
-    item->History().Clear();
 }
 
 }  // namespace gridmate

@@ -11,16 +11,18 @@
 //   WinEvent hook:                      tracker.OnWinEvent(event, hwnd)
 //   UI timer procedure:                 tracker.OnUiTimer()
 //
-// CConnect forwards the selection-changed and sheet-activated steps of its event sink here and
-// hands the ribbon controller in as the navigation controls (SetNavigationControls), so that a
-// recorded place redraws Previous, Next and History. The IUiTimer behind the CUIUpdate must
-// outlive it.
+// The add-in's connection (CAddinConnection) forwards the selection-changed and sheet-activated
+// steps of its event sink here. Features hear of them through the listeners they registered. The
+// IUiTimer behind the CUIUpdate must outlive the tracker.
 #pragma once
 
 #include <optional>
+#include <utility>
 
+#include <functional>
 #include "gridmate/core/automation/dispatch_object.h"
-#include "gridmate/core/tracking/addin_features.h"
+
+#include "gridmate/core/tracking/feature.h"
 #include "gridmate/core/tracking/tool_dialog.h"
 #include "gridmate/core/tracking/ui_update.h"
 #include "gridmate/core/tracking/window_registry.h"
@@ -28,17 +30,13 @@
 
 namespace gridmate {
 
-// The ribbon controls that show the navigation history (the ribbon controller implements it).
-class INavigationControls {
-  public:
-    virtual ~INavigationControls() = default;
-    virtual void InvalidateNavigationControls() = 0;
-};
+// The screen pixel of a range's top-left corner, when it is on screen.
+using CellLocator = std::function<std::optional<ScreenPoint>(const DispatchRef&)>;
 
 class CWindowTracker {
   public:
     CWindowTracker(WindowRegistry& registry, CUIUpdate& uiUpdate, ToolDialogRegistry& dialogs,
-                   IWindowSystem& windows, IAddinFeatures& features)
+                   IWindowSystem& windows, const FeatureSet& features)
         : registry_(registry),
           uiUpdate_(uiUpdate),
           dialogs_(dialogs),
@@ -47,7 +45,8 @@ class CWindowTracker {
     CWindowTracker(const CWindowTracker&) = delete;
     CWindowTracker& operator=(const CWindowTracker&) = delete;
 
-    void SetNavigationControls(INavigationControls* controls) { navigation_ = controls; }
+    // Where step 5 of a selection change finds the cell on screen; none: the focus stays.
+    void SetCellLocator(CellLocator locator) { cellLocator_ = std::move(locator); }
 
     // Get-message hook, for a message being removed from the queue. May turn the message into
     // WM_NULL; true when the message was consumed and the next hook must not see it.
@@ -82,8 +81,8 @@ class CWindowTracker {
     CUIUpdate& uiUpdate_;
     ToolDialogRegistry& dialogs_;
     IWindowSystem& windows_;
-    IAddinFeatures& features_;
-    INavigationControls* navigation_ = nullptr;
+    const FeatureSet& features_;
+    CellLocator cellLocator_;
     WindowHandle lastFocusedMain_ = 0;
     std::optional<ScrollInfo> lastScrollInfo_;
 };

@@ -18,6 +18,7 @@ namespace {
 using testing::FakeHost;
 using testing::FakeUiTimer;
 using testing::FakeWindowSystem;
+using testing::History;
 using testing::RecordingDialog;
 using testing::RecordingFeatures;
 
@@ -27,9 +28,9 @@ constexpr WindowHandle kScrollBar = 0x103;
 constexpr WindowHandle kRibbon = 0x104;
 constexpr WindowHandle kEdit = 0x105;
 
-class CountingControls : public INavigationControls {
-  public:
-    void InvalidateNavigationControls() override { ++invalidations; }
+// Counts how often the navigation controls were redrawn (Previous stands for the three).
+struct CountingControls {
+    void Invalidate(std::u16string_view id) { invalidations += id == u"Veltrum_Previous" ? 1 : 0; }
     int invalidations = 0;
 };
 
@@ -51,7 +52,9 @@ class WindowTrackerTest : public ::testing::Test {
             tracker_.OnUiTimer();
         };
         registry_.SetOwner(&host_);
-        tracker_.SetNavigationControls(&controls_);
+        features_.Register(set_, featureHost_);
+        tracker_.SetCellLocator(
+            [this](const DispatchRef& cell) { return features_.CellScreenTopLeft(cell); });
         dialogs_.Add(&dialog_);
         // Ranges are read through WorksheetAccess, as the connection links it.
         WorksheetAccess::Instance().Link(excel_.Application());
@@ -76,13 +79,16 @@ class WindowTrackerTest : public ::testing::Test {
     FakeWindowSystem windows_;
     FakeUiTimer timer_;
     RecordingFeatures features_;
+    FeatureSet set_;
     FakeHost host_;
     ToolDialogRegistry dialogs_;
     RecordingDialog dialog_;
     CountingControls controls_;
-    WindowRegistry registry_{windows_, features_};
+    WindowRegistry registry_{windows_, set_};
+    testing::FakeFeatureHost featureHost_{
+        registry_, [this](std::u16string_view id) { controls_.Invalidate(id); }};
     CUIUpdate uiUpdate_{timer_};
-    CWindowTracker tracker_{registry_, uiUpdate_, dialogs_, windows_, features_};
+    CWindowTracker tracker_{registry_, uiUpdate_, dialogs_, windows_, set_};
     std::vector<std::int64_t> fired_;
 };
 
@@ -184,7 +190,7 @@ TEST_F(WindowTrackerTest, SelectionRoadReachesEveryListenerInOrder) {
     EXPECT_EQ(timer_.ArmedCount(), 1u);
     EXPECT_TRUE(dialog_.keptOff);
     EXPECT_EQ(dialog_.notifications, (std::vector<std::u16string>{u"Sheet1|$B$2"}));
-    EXPECT_EQ(item->History().Size(), 1u);
+    EXPECT_EQ(History(item).Size(), 1u);
     EXPECT_EQ(controls_.invalidations, 1);
     EXPECT_EQ(windows_.focusedByAddin, (std::vector<WindowHandle>{kGrid}));
 
@@ -211,9 +217,9 @@ TEST_F(WindowTrackerTest, HistoryOwnMovesDoNotInvalidateTheRibbon) {
     sink->tracker = &tracker_;
     std::uint32_t cookie = 0;
     excel_.Application().get()->Advise(sink, cookie);
-    item->History().Previous();
+    History(item).Previous();
     EXPECT_EQ(controls_.invalidations, 2);
-    EXPECT_EQ(item->History().Size(), 2u);
+    EXPECT_EQ(History(item).Size(), 2u);
     EXPECT_GE(dialog_.notifications.size(), 3u) << "tool windows still hear of it";
 }
 
@@ -274,10 +280,12 @@ TEST_F(WindowTrackerTest, KeyboardMessagesArePreTranslatedThenOfferedToDialogsTh
 
 TEST_F(WindowTrackerTest, FeatureThatThrowsEndsTheMessageQuietly) {
     struct ThrowingFeatures : RecordingFeatures {
-        bool PreTranslateMessage(const HookMessage&) override { throw std::runtime_error("x"); }
+        bool PreTranslate(const HookMessage&) override { throw std::runtime_error("x"); }
     };
     ThrowingFeatures features;
-    CWindowTracker tracker(registry_, uiUpdate_, dialogs_, windows_, features);
+    FeatureSet set;
+    features.Register(set, featureHost_);
+    CWindowTracker tracker(registry_, uiUpdate_, dialogs_, windows_, set);
     features.shortcutTakes = true;
     HookMessage key{kGrid, wm::kKeyDown, 0x41, 0, std::nullopt};
     EXPECT_FALSE(tracker.OnGetMessage(key));
@@ -317,7 +325,7 @@ TEST_F(WindowTrackerTest, ResetDropsTheWindowsPlaces) {
     const auto item = Item();
     SelectByUser(u"A1");
     tracker_.ResetWindowState();
-    EXPECT_TRUE(item->History().IsEmpty());
+    EXPECT_TRUE(History(item).IsEmpty());
     EXPECT_FALSE(item->HighlightCell());
     EXPECT_EQ(features_.Count("ClearCellMask"), 1);
 }

@@ -78,8 +78,9 @@ class MainWindow {
 // The control table, to know which controls have images.
 struct ControlTable {
     win::Win32WindowSystem windows;
-    WindowRegistry registry{windows, NoFeatures()};
-    CRibbonController controller{registry, NoFeatures()};
+    FeatureSet features;
+    WindowRegistry registry{windows, features};
+    CRibbonController controller{registry, features};
 };
 
 // Runs this thread's messages (timers included) for a while.

@@ -5,7 +5,6 @@
 #include "gridmate/core/addin/addin_connection.h"
 #include "gridmate/core/addin/connection_hooks.h"
 #include "gridmate/core/settings/win/registry_settings_backend.h"
-#include "gridmate/core/tracking/addin_features.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
 
 namespace gridmate {
@@ -15,10 +14,13 @@ namespace {
 class WiredConnection final : public IConnectionHooks {
   public:
     WiredConnection()
-        : connection_(AddinPlatform{windows_, timer_, hooks_, NoFeatures(), [] {
+        : connection_(AddinPlatform{windows_, timer_, hooks_, RegisterFeatures,
+                                    [] {
                                         return std::shared_ptr<ISettingsBackend>(
                                             CRegistrySettingsBackend::ForModule(u"Veltrum\\Excel"));
-                                    }}) {}
+                                    },
+                                    // Cell geometry on screen is not wired yet: the focus stays.
+                                    CellLocator{}}) {}
 
     void OnConnected(IAddinHost& host) override { connection_.OnConnected(host); }
     void OnDisconnecting() override { connection_.OnDisconnecting(); }

@@ -175,11 +175,11 @@ bool Win32ThreadHooks::Install(CWindowTracker& tracker) {
     const DWORD thread = GetCurrentThreadId();
     // Module of the procedures: required by the system for thread hooks of a DLL.
     HMODULE module = win::ThisModule();
-    winEvent_.reset(SetWinEventHook(kWinEventFirst, kWinEventLast, nullptr, &WinEventProc, 0, 0,
+    winEvent_.Reset(SetWinEventHook(kWinEventFirst, kWinEventLast, nullptr, &WinEventProc, 0, 0,
                                     WINEVENT_OUTOFCONTEXT));
-    getMessage_.reset(SetWindowsHookExW(WH_GETMESSAGE, &GetMessageProc, module, thread));
-    callWndProc_.reset(SetWindowsHookExW(WH_CALLWNDPROC, &CallWndProc, module, thread));
-    keyboard_.reset(SetWindowsHookExW(WH_KEYBOARD, &KeyboardProc, module, thread));
+    getMessage_.Reset(SetWindowsHookExW(WH_GETMESSAGE, &GetMessageProc, module, thread));
+    callWndProc_.Reset(SetWindowsHookExW(WH_CALLWNDPROC, &CallWndProc, module, thread));
+    keyboard_.Reset(SetWindowsHookExW(WH_KEYBOARD, &KeyboardProc, module, thread));
     if (!winEvent_ || !getMessage_ || !callWndProc_ || !keyboard_) {
         Remove();
         return false;
@@ -196,10 +196,10 @@ void Win32ThreadHooks::Remove() {
         g_installed -= 4;
         g_tracker = nullptr;
     }
-    winEvent_.reset();
-    getMessage_.reset();
-    callWndProc_.reset();
-    keyboard_.reset();
+    winEvent_.Reset();
+    getMessage_.Reset();
+    callWndProc_.Reset();
+    keyboard_.Reset();
 }
 
 int Win32ThreadHooks::InstalledCount() {

@@ -6,27 +6,16 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
+#include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/core/tracking/thread_hooks.h"
 #include "gridmate/core/tracking/ui_update.h"
 #include "gridmate/core/tracking/window_system.h"
 #include "gridmate/core/tracking/window_tracker.h"
 
 namespace gridmate::win {
-
-struct HookUnhooker {
-    void operator()(HHOOK hook) const { UnhookWindowsHookEx(hook); }
-};
-using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookUnhooker>;
-
-struct WinEventUnhooker {
-    void operator()(HWINEVENTHOOK hook) const { UnhookWinEvent(hook); }
-};
-using UniqueWinEventHook = std::unique_ptr<std::remove_pointer_t<HWINEVENTHOOK>, WinEventUnhooker>;
 
 inline HWND ToHwnd(WindowHandle window) {
     return reinterpret_cast<HWND>(window);
