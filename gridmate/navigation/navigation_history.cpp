@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/scoped_flag.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
@@ -19,18 +20,6 @@ bool IsHighSurrogate(char16_t c) {
 bool IsLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
-
-// Restores the flag even when a step leaves early.
-class NavigatingScope {
-  public:
-    explicit NavigatingScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~NavigatingScope() { flag_ = false; }
-    NavigatingScope(const NavigatingScope&) = delete;
-    NavigatingScope& operator=(const NavigatingScope&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -104,7 +93,7 @@ void NavigationHistory::Previous() {
         return;
     }
     current_ = *it;
-    NavigatingScope scope(navigating_);
+    ScopedFlag scope(navigating_);
     Navigate(*current_);
 }
 
@@ -112,14 +101,14 @@ void NavigationHistory::Next() {
     if (entries_.empty() || IsAtNewest()) {
         return;
     }
-    NavigatingScope scope(navigating_);
+    ScopedFlag scope(navigating_);
     auto it = CurrentPosition();
     current_ = it == entries_.end() ? entries_.back() : *std::prev(it);
     Navigate(*current_);
 }
 
 void NavigationHistory::GoTo(std::size_t index) {
-    NavigatingScope scope(navigating_);
+    ScopedFlag scope(navigating_);
     if (index >= entries_.size()) {
         return;
     }

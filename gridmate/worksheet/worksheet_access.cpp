@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/scoped_flag.h"
 #include "gridmate/worksheet/range_union.h"
 
 namespace gridmate {
@@ -29,18 +30,6 @@ InvokeResult AddressOf(const DispatchRef& range, std::int32_t style) {
 std::u16string StringOf(const InvokeResult& r) {
     return r.ok() && r.value.IsString() ? r.value.AsString() : std::u16string();
 }
-
-// Clears a flag when the scope ends, whatever path leaves it.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -350,7 +339,7 @@ DispatchRef WorksheetAccess::SpecialCellsUnion(const DispatchRef& range, std::in
                                                std::int32_t value1, std::int32_t type2,
                                                std::int32_t value2, std::int32_t type3,
                                                std::int32_t value3) {
-    FlagScope busy(busy_);
+    ScopedFlag busy(busy_);
     const std::pair<std::int32_t, std::int32_t> kinds[] = {
         {type1, value1}, {type2, value2}, {type3, value3}};
     std::vector<DispatchRef> found;
