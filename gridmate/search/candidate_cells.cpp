@@ -5,6 +5,7 @@
 
 #include "gridmate/core/automation/dispatch_object.h"
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/for_each_item.h"
 #include "gridmate/search/cell_criteria.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
@@ -13,20 +14,6 @@ namespace gridmate {
 namespace xl = excel;
 
 namespace {
-
-// Calls visit(item) for Item(1) to Item(Count) of a collection (Areas, Rows, Columns, Hyperlinks).
-// An item that cannot be read is passed on empty.
-template <typename Visit>
-bool ForEachItem(const DispatchRef& collection, DispId countId, Visit&& visit) {
-    std::int32_t count = 0;
-    if (!collection.GetInt(countId, count) || count < 0) {
-        return false;
-    }
-    for (std::int32_t i = 1; i <= count; ++i) {
-        visit(collection.Get(xl::collection::kItem, {Variant(i)}).Object());
-    }
-    return true;
-}
 
 // Empty when no cell holds a formula or a value. A line whose cells cannot be listed counts as
 // empty; a cell that cannot be read does not.
@@ -89,7 +76,7 @@ void MatchingLines(const CSearchParams& params, const CRangeData& entry,
     ForEachItem(areas, xl::collection::kCount, [&](const DispatchRef& area) {
         const DispatchRef lines = area.Get(isRow ? xl::range::kRows : xl::range::kColumns).Object();
         ForEachItem(lines, xl::range::kCount, [&](const DispatchRef& line) {
-            if (line && picks(line)) {
+            if (picks(line)) {
                 out.push_back(MakeRangeData(line, entry.worksheet));
             }
         });

@@ -5,6 +5,7 @@
 
 #include "gridmate/core/automation/dispatch_object.h"
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/for_each_item.h"
 #include "gridmate/search/range_finder.h"
 #include "gridmate/search/selection_engine.h"
 
@@ -13,20 +14,6 @@ namespace gridmate {
 namespace xl = excel;
 
 namespace {
-
-// Calls visit(item) for Item(1) to Item(Count) of a collection.
-template <typename Visit>
-void ForEachItem(const DispatchRef& collection, DispId countId, Visit&& visit) {
-    std::int32_t count = 0;
-    if (!collection.GetInt(countId, count)) {
-        return;
-    }
-    for (std::int32_t i = 1; i <= count; ++i) {
-        if (const DispatchRef item = collection.Get(xl::collection::kItem, {Variant(i)}).Object()) {
-            visit(item);
-        }
-    }
-}
 
 // The entire rows (or columns) of the matches, each once per worksheet.
 std::vector<RangeDataPtr> ExpandToLines(const std::vector<RangeDataPtr>& matches, bool rows) {
