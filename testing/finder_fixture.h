@@ -1,6 +1,6 @@
-// A simulated Excel linked to the process-wide engine and worksheet access, with helpers to build
-// searches by criterion id and to read what a search found. Shared by the search and selection
-// tests.
+// The two-sheet workbook linked to the process-wide engine and worksheet access, with helpers to
+// build searches by criterion id and to read what a search found. Shared by the search and
+// selection tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,16 +13,14 @@
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/selection/criteria_table.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
 
-class FinderFixture : public ::testing::Test {
+class FinderFixture : public ::testing::Test, public TwoSheetWorkbook {
   public:
-    FinderFixture()
-        : book(excel.AddWorkbook(u"Book1.xlsx")),
-          sheet1(book.AddSheet(u"Sheet1")),
-          sheet2(book.AddSheet(u"Sheet2")) {
+    FinderFixture() {
         SelectionEngine().SetExcelApplication(excel.Application());
         WorksheetAccess::Instance().Link(excel.Application());
     }
@@ -93,11 +91,6 @@ class FinderFixture : public ::testing::Test {
         }
         return Join(found);
     }
-
-    xlsim::ExcelSim excel;
-    xlsim::Workbook& book;
-    xlsim::Sheet& sheet1;
-    xlsim::Sheet& sheet2;
 };
 
 }  // namespace gridmate

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "testing/workbook_fixture.h"
 
 namespace xlsim {
 namespace {
@@ -11,13 +12,9 @@ namespace xl = gridmate::excel;
 using gridmate::DispatchRef;
 using gridmate::Variant;
 
-class ExcelSimTest : public ::testing::Test {
+class ExcelSimTest : public ::testing::Test, public gridmate::TwoSheetWorkbook {
   protected:
-    ExcelSimTest()
-        : book(excel.AddWorkbook(u"Book1.xlsx")),
-          sheet1(book.AddSheet(u"Sheet1")),
-          sheet2(book.AddSheet(u"Sheet2")),
-          app(excel.Application()) {}
+    ExcelSimTest() : app(excel.Application()) {}
 
     DispatchRef Range(std::u16string_view address, Sheet* sheet = nullptr) {
         return excel.RangeObject(sheet ? *sheet : sheet1, address);
@@ -26,10 +23,6 @@ class ExcelSimTest : public ::testing::Test {
         return r.Get(xl::range::kAddress).value.AsString();
     }
 
-    ExcelSim excel;
-    Workbook& book;
-    Sheet& sheet1;
-    Sheet& sheet2;
     DispatchRef app;
 };
 

@@ -6,6 +6,7 @@
 
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -18,12 +19,9 @@ std::u16string AddressOf(const DispatchRef& range) {
     return range.Get(xl::range::kAddress).value.AsString();
 }
 
-class SelectionEngineTest : public ::testing::Test {
+class SelectionEngineTest : public ::testing::Test, public TwoSheetWorkbook {
   protected:
-    SelectionEngineTest()
-        : book(excel.AddWorkbook(u"Book1.xlsx")),
-          sheet1(book.AddSheet(u"Sheet1")),
-          sheet2(book.AddSheet(u"Sheet2")) {
+    SelectionEngineTest() {
         engine.SetExcelApplication(excel.Application());
         WorksheetAccess::Instance().Link(excel.Application());
     }
@@ -35,10 +33,6 @@ class SelectionEngineTest : public ::testing::Test {
         return engine.AddressTexts(cells);
     }
 
-    xlsim::ExcelSim excel;
-    xlsim::Workbook& book;
-    xlsim::Sheet& sheet1;
-    xlsim::Sheet& sheet2;
     CSelectionEngine engine;
 };
 

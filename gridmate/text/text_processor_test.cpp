@@ -7,6 +7,7 @@
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/search/pattern.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -61,12 +62,9 @@ class RecordingSink : public IProgressSink {
     mutable int queries = 0;
 };
 
-class TextProcessorTest : public ::testing::Test {
+class TextProcessorTest : public ::testing::Test, public TwoSheetWorkbook {
   protected:
-    TextProcessorTest()
-        : book(excel.AddWorkbook(u"Book1.xlsx")),
-          sheet1(book.AddSheet(u"Sheet1")),
-          sheet2(book.AddSheet(u"Sheet2")) {
+    TextProcessorTest() {
         WorksheetAccess::Instance().Link(excel.Application());
         processor.SetPreviewList(&list);
         processor.SetSheetName(u"Sheet1");
@@ -84,10 +82,6 @@ class TextProcessorTest : public ::testing::Test {
         return v.IsString() ? v.AsString() : v.IsEmpty() ? u"" : u"<not a text>";
     }
 
-    xlsim::ExcelSim excel;
-    xlsim::Workbook& book;
-    xlsim::Sheet& sheet1;
-    xlsim::Sheet& sheet2;
     RecordingList list;
     CTextProcessor processor;
 };

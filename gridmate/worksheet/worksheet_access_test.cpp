@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -11,23 +12,14 @@ namespace {
 namespace xl = excel;
 using xlsim::ObjectKind;
 
-class WorksheetAccessTest : public ::testing::Test {
+class WorksheetAccessTest : public ::testing::Test, public TwoSheetWorkbook {
   protected:
-    WorksheetAccessTest()
-        : book(excel.AddWorkbook(u"Book1.xlsx")),
-          sheet1(book.AddSheet(u"Sheet1")),
-          sheet2(book.AddSheet(u"Sheet2")) {
-        access.Link(excel.Application());
-    }
+    WorksheetAccessTest() { access.Link(excel.Application()); }
 
     DispatchRef Cell(std::u16string_view address, xlsim::Sheet* sheet = nullptr) {
         return excel.RangeObject(sheet ? *sheet : sheet1, address);
     }
 
-    xlsim::ExcelSim excel;
-    xlsim::Workbook& book;
-    xlsim::Sheet& sheet1;
-    xlsim::Sheet& sheet2;
     WorksheetAccess access;
 };
 

@@ -7,43 +7,35 @@
 #include <string>
 
 #include "gridmate/worksheet/worksheet_access.h"
+#include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
 namespace {
 
-struct World {
+struct World : TwoSheetWorkbook {
     World() {
-        xlsim::Workbook& book = excel.AddWorkbook(u"Book1.xlsx");
-        xlsim::Sheet& s1 = book.AddSheet(u"Sheet1");
-        xlsim::Sheet& s2 = book.AddSheet(u"Sheet2");
-        s1.SetValue(u"B2", Variant(u"keep me"));
-        s2.SetValue(u"B2", Variant(0.5)).SetNumberFormat(u"B2", u"0.00%");
-        s2.SetValue(u"A1", Variant(1.0)).SetValue(u"C3", Variant(u"x"));
-        sheet2 = &s2;
+        sheet1.SetValue(u"B2", Variant(u"keep me"));
+        sheet2.SetValue(u"B2", Variant(0.5)).SetNumberFormat(u"B2", u"0.00%");
+        sheet2.SetValue(u"A1", Variant(1.0)).SetValue(u"C3", Variant(u"x"));
         access.Link(excel.Application());
     }
 
     // Everything stored in every sheet, to see stray writes.
     std::string Snapshot() const {
         std::string out;
-        for (const auto& book : {excel.FindWorkbook(u"Book1.xlsx")}) {
-            for (const auto& sheet : book->sheets) {
-                out += U16ToAscii(sheet->name) + ":";
-                for (const auto& [key, cell] : sheet->cells) {
-                    out += std::to_string(key) + "=" +
-                           std::to_string(static_cast<int>(cell.value.kind())) +
-                           U16ToAscii(cell.value.AsString()) +
-                           std::to_string(cell.value.AsDouble()) + U16ToAscii(cell.formula) +
-                           U16ToAscii(cell.numberFormat) + ";";
-                }
+        for (const auto& sheet : book.sheets) {
+            out += U16ToAscii(sheet->name) + ":";
+            for (const auto& [key, cell] : sheet->cells) {
+                out += std::to_string(key) + "=" +
+                       std::to_string(static_cast<int>(cell.value.kind())) +
+                       U16ToAscii(cell.value.AsString()) + std::to_string(cell.value.AsDouble()) +
+                       U16ToAscii(cell.formula) + U16ToAscii(cell.numberFormat) + ";";
             }
         }
         return out;
     }
 
-    xlsim::ExcelSim excel;
-    xlsim::Sheet* sheet2 = nullptr;
     WorksheetAccess access;
 };
 
@@ -68,7 +60,7 @@ void FailEachCall(const char* name, const std::function<bool(World&)>& op) {
 
 TEST(WorksheetFaultTest, ValueTextGivesEmptyText) {
     FailEachCall("ValueText", [](World& w) {
-        return w.access.ValueText(w.excel.RangeObject(*w.sheet2, u"B2")).empty();
+        return w.access.ValueText(w.excel.RangeObject(w.sheet2, u"B2")).empty();
     });
 }
 
