@@ -1,5 +1,7 @@
 #include "gridmate/core/tracking/win/window_hooks.h"
 
+#include "gridmate/core/automation/win/this_module.h"
+
 namespace gridmate::win {
 namespace {
 
