@@ -137,7 +137,7 @@ InvokeResult RangeObj::Formula(Args) {
     VariantArray array;
     array.rows = static_cast<std::int32_t>(a.RowCount());
     array.columns = static_cast<std::int32_t>(a.ColumnCount());
-    array.items.assign(static_cast<std::size_t>(a.CellCount()), Variant(std::u16string()));
+    array.items.resize(static_cast<std::size_t>(a.CellCount()), Variant(std::u16string()));
     sheet_->ForEachStoredCell(a, [&](std::int32_t row, std::int32_t column, const Cell& cell) {
         array.At(row - a.top, column - a.left) = CellFormula(&cell);
     });

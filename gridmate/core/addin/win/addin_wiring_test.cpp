@@ -22,6 +22,7 @@
 #include "gridmate/core/tracking/ribbon_controller.h"
 #include "gridmate/core/tracking/tool_dialog.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
+#include "gridmate/navigation/navigation_feature.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "testing/win/com_test_doubles.h"
 #include "xlsim/excel_sim.h"
@@ -102,14 +103,6 @@ class CountingDialog final : public IToolDialog {
     int refreshes = 0;
 };
 
-VARIANT DispatchArg(IDispatch* object) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_DISPATCH;
-    V_DISPATCH(&v) = object;  // borrowed for the call
-    return v;
-}
-
 class AddinWiring : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -145,24 +138,10 @@ class AddinWiring : public ::testing::Test {
         connected_ = false;
     }
 
-    HRESULT InvokeByName(const wchar_t* name, std::initializer_list<VARIANT> args,
-                         VARIANT* result) {
-        DISPID id = 0;
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        std::vector<VARIANT> reversed(args.begin(), args.end());
-        std::reverse(reversed.begin(), reversed.end());
-        DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        UINT argumentError = 0;
-        return dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                                 result, nullptr, &argumentError);
-    }
     HRESULT Callback(const wchar_t* name, std::u16string id, VARIANT* result = nullptr) {
         ComPtr<IDispatch> control(new FakeRibbonControl(std::move(id)));
-        return InvokeByName(name, {DispatchArg(control.Get())}, result);
+        return testing_com::InvokeByName(dispatch_.Get(), name,
+                                         {testing_com::DispatchArg(control.Get())}, result);
     }
     bool Enabled(std::u16string id) {
         UniqueVariant value;
