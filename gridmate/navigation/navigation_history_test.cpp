@@ -11,6 +11,7 @@
 
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -61,27 +62,24 @@ class RecordingSink : public IEventSink {
     NavigationHistory& history_;
 };
 
-class NavigationHistoryTest : public ::testing::Test {
+class NavigationHistoryTest : public ::testing::Test, public TwoSheetWorkbook {
   protected:
-    NavigationHistoryTest()
-        : book_(excel_.AddWorkbook(u"Book1.xlsx")),
-          sheet1_(book_.AddSheet(u"Sheet1")),
-          sheet2_(book_.AddSheet(u"Sheet2")) {
-        book_.SetActiveSheet(sheet1_);
+    NavigationHistoryTest() {
+        book.SetActiveSheet(sheet1);
         // The history reaches Excel through WorksheetAccess, as the connection links it.
-        WorksheetAccess::Instance().Link(excel_.Application());
+        WorksheetAccess::Instance().Link(excel.Application());
     }
     ~NavigationHistoryTest() override { WorksheetAccess::Instance().Unlink(); }
 
     void Select(xlsim::Sheet& sheet, std::u16string_view address) {
-        EXPECT_TRUE(history_.Record(excel_.RangeObject(sheet, address)));
+        EXPECT_TRUE(history_.Record(excel.RangeObject(sheet, address)));
     }
 
     // Connects a sink that records the selection changes Excel reports.
     std::shared_ptr<RecordingSink> ListenToExcel() {
         auto sink = std::make_shared<RecordingSink>(history_);
         std::uint32_t cookie = 0;
-        EXPECT_EQ(excel_.Application().get()->Advise(sink, cookie), hr::kOk);
+        EXPECT_EQ(excel.Application().get()->Advise(sink, cookie), hr::kOk);
         return sink;
     }
 
@@ -94,34 +92,30 @@ class NavigationHistoryTest : public ::testing::Test {
     }
 
     std::u16string SelectedAddress(xlsim::Sheet& sheet) {
-        DispatchRef selection = excel_.Application().Get(xl::application::kSelection).Object();
-        EXPECT_EQ(excel_.ActiveSheet(), &sheet);
+        DispatchRef selection = excel.Application().Get(xl::application::kSelection).Object();
+        EXPECT_EQ(excel.ActiveSheet(), &sheet);
         return selection.Get(xl::range::kAddress).value.AsString();
     }
 
-    xlsim::ExcelSim excel_;
-    xlsim::Workbook& book_;
-    xlsim::Sheet& sheet1_;
-    xlsim::Sheet& sheet2_;
     NavigationHistory history_;
 };
 
 TEST_F(NavigationHistoryTest, ReselectingAPlaceMovesItToTheFront) {
-    Select(sheet1_, u"A1");
-    Select(sheet1_, u"B1");
-    Select(sheet1_, u"A1");
+    Select(sheet1, u"A1");
+    Select(sheet1, u"B1");
+    Select(sheet1, u"A1");
     EXPECT_EQ(Addresses(), (std::vector<std::u16string>{u"$A$1", u"$B$1"}));
     EXPECT_TRUE(history_.IsCurrent(0));
     EXPECT_EQ(history_.Entry(0)->sheetName, u"Sheet1");
 
     // The same address on another sheet is another place.
-    Select(sheet2_, u"A1");
+    Select(sheet2, u"A1");
     EXPECT_EQ(history_.Size(), 3u);
 }
 
 TEST_F(NavigationHistoryTest, KeepsTheFiftyNewestPlaces) {
     for (int row = 1; row <= 51; ++row) {
-        Select(sheet1_, u"A" + AsciiToU16(std::to_string(row)));
+        Select(sheet1, u"A" + AsciiToU16(std::to_string(row)));
     }
     ASSERT_EQ(history_.Size(), NavigationHistory::kMaxEntries);
     EXPECT_EQ(history_.Entry(0)->address, u"$A$51");
@@ -130,35 +124,35 @@ TEST_F(NavigationHistoryTest, KeepsTheFiftyNewestPlaces) {
 }
 
 TEST_F(NavigationHistoryTest, CellInsideMergedAreaIsRecordedAsTheArea) {
-    sheet1_.Merge(u"A1:B2");
-    Select(sheet1_, u"B2");
-    Select(sheet1_, u"A1");
+    sheet1.Merge(u"A1:B2");
+    Select(sheet1, u"B2");
+    Select(sheet1, u"A1");
     EXPECT_EQ(Addresses(), (std::vector<std::u16string>{u"$A$1:$B$2"}));
 }
 
 TEST_F(NavigationHistoryTest, NewSelectionAfterPreviousGoesToTheFront) {
-    Select(sheet1_, u"A1");
-    Select(sheet1_, u"B1");
-    Select(sheet1_, u"C1");
+    Select(sheet1, u"A1");
+    Select(sheet1, u"B1");
+    Select(sheet1, u"C1");
     history_.Previous();
     EXPECT_TRUE(history_.IsCurrent(1));
-    EXPECT_EQ(SelectedAddress(sheet1_), u"$B$1");
+    EXPECT_EQ(SelectedAddress(sheet1), u"$B$1");
 
-    Select(sheet1_, u"D1");
+    Select(sheet1, u"D1");
     EXPECT_EQ(Addresses(), (std::vector<std::u16string>{u"$D$1", u"$C$1", u"$B$1", u"$A$1"}));
     EXPECT_TRUE(history_.IsCurrent(0));
 }
 
 TEST_F(NavigationHistoryTest, OwnNavigationIsNotRecordedAlthoughExcelReportsIt) {
     auto sink = ListenToExcel();
-    excel_.UserSelect(sheet1_, u"A1");
-    excel_.UserSelect(sheet1_, u"B1");
+    excel.UserSelect(sheet1, u"A1");
+    excel.UserSelect(sheet1, u"B1");
     ASSERT_EQ(history_.Size(), 2u);
 
     history_.Previous();
     EXPECT_GT(sink->selectionChanges, 2);
     EXPECT_EQ(history_.Size(), 2u);
-    EXPECT_EQ(SelectedAddress(sheet1_), u"$A$1");
+    EXPECT_EQ(SelectedAddress(sheet1), u"$A$1");
     EXPECT_FALSE(history_.IsNavigating());
 
     const int before = sink->selectionChanges;
@@ -168,17 +162,17 @@ TEST_F(NavigationHistoryTest, OwnNavigationIsNotRecordedAlthoughExcelReportsIt) 
     EXPECT_EQ(Addresses(), (std::vector<std::u16string>{u"$B$1", u"$A$1"}));
 
     // A selection by the user afterwards is recorded again.
-    excel_.UserSelect(sheet1_, u"C1");
+    excel.UserSelect(sheet1, u"C1");
     EXPECT_EQ(history_.Size(), 3u);
 }
 
 TEST_F(NavigationHistoryTest, GoingBackToAnotherSheetActivatesThatSheet) {
-    Select(sheet2_, u"C3");
-    Select(sheet1_, u"A1");
+    Select(sheet2, u"C3");
+    Select(sheet1, u"A1");
     history_.Previous();
-    EXPECT_EQ(SelectedAddress(sheet2_), u"$C$3");
+    EXPECT_EQ(SelectedAddress(sheet2), u"$C$3");
     history_.Next();
-    EXPECT_EQ(SelectedAddress(sheet1_), u"$A$1");
+    EXPECT_EQ(SelectedAddress(sheet1), u"$A$1");
 }
 
 TEST_F(NavigationHistoryTest, PositionRulesFollowTheCurrentEntry) {
@@ -187,9 +181,9 @@ TEST_F(NavigationHistoryTest, PositionRulesFollowTheCurrentEntry) {
     EXPECT_FALSE(history_.IsAtNewest());
     EXPECT_FALSE(history_.IsCurrent(0));
 
-    Select(sheet1_, u"A1");
-    Select(sheet1_, u"B1");
-    Select(sheet1_, u"C1");
+    Select(sheet1, u"A1");
+    Select(sheet1, u"B1");
+    Select(sheet1, u"C1");
     EXPECT_TRUE(history_.IsAtNewest());
     EXPECT_FALSE(history_.IsAtOldest());
 
@@ -200,7 +194,7 @@ TEST_F(NavigationHistoryTest, PositionRulesFollowTheCurrentEntry) {
 
     // Past the oldest there is no current entry and nothing is selected.
     history_.Previous();
-    EXPECT_EQ(SelectedAddress(sheet1_), u"$A$1");
+    EXPECT_EQ(SelectedAddress(sheet1), u"$A$1");
     EXPECT_TRUE(history_.IsAtOldest());
     EXPECT_FALSE(history_.IsAtNewest());
     for (std::size_t i = 0; i < 3; ++i) {
@@ -213,18 +207,18 @@ TEST_F(NavigationHistoryTest, PositionRulesFollowTheCurrentEntry) {
 }
 
 TEST_F(NavigationHistoryTest, GoToPastTheOldestChangesNothing) {
-    Select(sheet1_, u"A1");
-    Select(sheet1_, u"B1");
-    Select(sheet1_, u"C1");
-    excel_.ResetCalls();
+    Select(sheet1, u"A1");
+    Select(sheet1, u"B1");
+    Select(sheet1, u"C1");
+    excel.ResetCalls();
     history_.GoTo(3);
     EXPECT_TRUE(history_.IsCurrent(0));
-    EXPECT_EQ(excel_.Calls(ObjectKind::Range, xl::range::kSelect), 0);
+    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kSelect), 0);
     EXPECT_FALSE(history_.IsNavigating());
 }
 
 TEST_F(NavigationHistoryTest, ClearDropsEverything) {
-    Select(sheet1_, u"A1");
+    Select(sheet1, u"A1");
     history_.Clear();
     EXPECT_TRUE(history_.IsEmpty());
     EXPECT_FALSE(history_.IsCurrent(0));
@@ -232,9 +226,9 @@ TEST_F(NavigationHistoryTest, ClearDropsEverything) {
 }
 
 TEST_F(NavigationHistoryTest, MenuItemsNameThePlacesNewestFirst) {
-    sheet1_.SetValue(u"B2", Variant(u"x"));
-    Select(sheet2_, u"C3");
-    Select(sheet1_, u"B2");
+    sheet1.SetValue(u"B2", Variant(u"x"));
+    Select(sheet2, u"C3");
+    Select(sheet1, u"B2");
     EXPECT_EQ(history_.MenuItems(),
               u"<toggleButton id=\"Veltrum_History_0\" label=\"$B$2 ( x )\" "
               u"getPressed =\"OnRibbonGetPressed\" onAction=\"OnRibbonAction\" />"
@@ -242,27 +236,27 @@ TEST_F(NavigationHistoryTest, MenuItemsNameThePlacesNewestFirst) {
               u"getPressed =\"OnRibbonGetPressed\" onAction=\"OnRibbonAction\" />");
 
     // Labels follow the sheet that is active when the menu opens and the cell's current text.
-    book_.SetActiveSheet(sheet2_);
-    sheet2_.SetValue(u"C3", Variant(u"y"));
+    book.SetActiveSheet(sheet2);
+    sheet2.SetValue(u"C3", Variant(u"y"));
     const std::u16string items = history_.MenuItems();
     EXPECT_NE(items.find(u"label=\"Sheet1!$B$2 ( x )\""), std::u16string::npos) << Utf8(items);
     EXPECT_NE(items.find(u"label=\"$C$3 ( y )\""), std::u16string::npos) << Utf8(items);
 }
 
 TEST_F(NavigationHistoryTest, EntryWithoutAddressIsKeptButGoesNowhere) {
-    Select(sheet1_, u"B1");
-    excel_.FailMember(ObjectKind::Range, xl::range::kAddress);
-    Select(sheet2_, u"A1");
-    Select(sheet2_, u"A1");  // unreadable places never match each other
-    excel_.ClearFaults();
+    Select(sheet1, u"B1");
+    excel.FailMember(ObjectKind::Range, xl::range::kAddress);
+    Select(sheet2, u"A1");
+    Select(sheet2, u"A1");  // unreadable places never match each other
+    excel.ClearFaults();
     ASSERT_EQ(history_.Size(), 3u);
     EXPECT_EQ(history_.Entry(0)->address, u"");
     EXPECT_EQ(history_.Entry(0)->sheetName, u"Sheet2");
 
-    excel_.ResetCalls();
+    excel.ResetCalls();
     history_.GoTo(1);
     EXPECT_TRUE(history_.IsCurrent(1));
-    EXPECT_EQ(excel_.Calls(ObjectKind::Range, xl::range::kSelect), 0);
+    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kSelect), 0);
 
     const std::u16string items = history_.MenuItems();
     EXPECT_NE(items.find(u"id=\"Veltrum_History_0\" label=\"Sheet2\""), std::u16string::npos)
@@ -272,17 +266,17 @@ TEST_F(NavigationHistoryTest, EntryWithoutAddressIsKeptButGoesNowhere) {
 }
 
 TEST_F(NavigationHistoryTest, PlaceThatCannotBeFoundAgainIsSkippedQuietly) {
-    sheet1_.SetValue(u"A1", Variant(u"a"));
-    Select(sheet1_, u"A1");
-    Select(sheet1_, u"B1");
-    excel_.FailMember(ObjectKind::Sheet, xl::worksheet::kRange);
-    excel_.FailMember(ObjectKind::Application, xl::application::kRange);
-    excel_.ResetCalls();
+    sheet1.SetValue(u"A1", Variant(u"a"));
+    Select(sheet1, u"A1");
+    Select(sheet1, u"B1");
+    excel.FailMember(ObjectKind::Sheet, xl::worksheet::kRange);
+    excel.FailMember(ObjectKind::Application, xl::application::kRange);
+    excel.ResetCalls();
     history_.Previous();
     EXPECT_TRUE(history_.IsCurrent(1));
-    EXPECT_EQ(excel_.Calls(ObjectKind::Range, xl::range::kSelect), 0);
+    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kSelect), 0);
     EXPECT_NE(history_.MenuItems().find(u"label=\"$A$1\""), std::u16string::npos);
-    excel_.ClearFaults();
+    excel.ClearFaults();
 }
 
 TEST_F(NavigationHistoryTest, MenuIsWellFormedXmlWhateverTheCellsShow) {
@@ -301,10 +295,10 @@ TEST_F(NavigationHistoryTest, MenuIsWellFormedXmlWhateverTheCellsShow) {
     int row = 1;
     for (const auto& text : awkward) {
         const std::u16string address = u"A" + AsciiToU16(std::to_string(row++));
-        sheet1_.SetValue(address, Variant(text));
-        Select(sheet1_, address);
+        sheet1.SetValue(address, Variant(text));
+        Select(sheet1, address);
     }
-    Select(sheet2_, u"A1");  // an item with a sheet name as well
+    Select(sheet2, u"A1");  // an item with a sheet name as well
 
     const std::u16string items = history_.MenuItems();
     const std::string xml =

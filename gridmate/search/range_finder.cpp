@@ -4,6 +4,7 @@
 
 #include "gridmate/core/automation/dispatch_object.h"
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/for_each_item.h"
 #include "gridmate/search/candidate_cells.h"
 #include "gridmate/search/cell_criteria.h"
 #include "gridmate/search/pattern.h"
@@ -66,18 +67,14 @@ FindStatus CRangeFinder::BuildDomain() {
                 return FindFailed;
             }
             const DispatchRef sheets = book.Get(xl::workbook::kSheets).Object();
-            std::int32_t count = 0;
-            if (!sheets.GetInt(xl::collection::kCount, count) || count < 0) {
-                return FindFailed;
-            }
-            for (std::int32_t i = 1; i <= count; ++i) {
-                DispatchRef sheet = sheets.Get(xl::collection::kItem, {Variant(i)}).Object();
-                // A chart sheet has no used range and no cells to search.
-                if (DispatchRef used = sheet.Get(xl::worksheet::kUsedRange).Object()) {
-                    domain_.push_back(MakeRangeData(std::move(used), std::move(sheet)));
-                }
-            }
-            return FindOk;
+            const bool counted =
+                ForEachItem(sheets, xl::collection::kCount, [&](const DispatchRef& sheet) {
+                    // A chart sheet has no used range and no cells to search.
+                    if (DispatchRef used = sheet.Get(xl::worksheet::kUsedRange).Object()) {
+                        domain_.push_back(MakeRangeData(std::move(used), sheet));
+                    }
+                });
+            return counted ? FindOk : FindFailed;
         }
         case WithinSheet: {
             DispatchRef sheet = app.Get(xl::application::kActiveSheet).Object();

@@ -14,6 +14,7 @@
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "testing/window_tracking_fakes.h"
+#include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
 namespace gridmate {
@@ -79,13 +80,9 @@ class RecordingHooks : public IThreadHooks {
     std::vector<std::string>& log_;
 };
 
-class AddinConnectionTest : public ::testing::Test {
+class AddinConnectionTest : public ::testing::Test, public TwoSheetWorkbook {
   protected:
-    AddinConnectionTest()
-        : book_(excel_.AddWorkbook(u"Book1.xlsx")),
-          sheet1_(book_.AddSheet(u"Sheet1")),
-          sheet2_(book_.AddSheet(u"Sheet2")),
-          host_(excel_.Application()) {
+    AddinConnectionTest() : host_(excel.Application()) {
         windows_.Add(kMain, u"XLMAIN");
         windows_.Add(kGrid, u"EXCEL7", kMain);
         windows_.Add(kOtherMain, u"XLMAIN");
@@ -116,10 +113,6 @@ class AddinConnectionTest : public ::testing::Test {
     }
 
     ScopedSettingsBackend settings_{std::make_shared<CMemorySettingsBackend>()};
-    xlsim::ExcelSim excel_;
-    xlsim::Workbook& book_;
-    xlsim::Sheet& sheet1_;
-    xlsim::Sheet& sheet2_;
     FakeWindowSystem windows_;
     FakeUiTimer timer_;
     EventFeatures features_;
@@ -136,9 +129,9 @@ TEST_F(AddinConnectionTest, ConnectingLinksEverythingAndDisconnectingUndoesIt) {
 
     EXPECT_EQ(platformLog_, std::vector<std::string>{"hooks, worksheet linked"});
     EXPECT_EQ(hooks_.installed, &connection_->Tracker());
-    EXPECT_TRUE(WorksheetAccess::Instance().Application().SameObject(excel_.Application()));
-    EXPECT_TRUE(SelectionEngine().ExcelApplication().SameObject(excel_.Application()));
-    EXPECT_EQ(excel_.SinkCount(), 1u);
+    EXPECT_TRUE(WorksheetAccess::Instance().Application().SameObject(excel.Application()));
+    EXPECT_TRUE(SelectionEngine().ExcelApplication().SameObject(excel.Application()));
+    EXPECT_EQ(excel.SinkCount(), 1u);
     ASSERT_NE(connection_->Controller(), nullptr);
     EXPECT_TRUE(connection_->Controller()->IsConnected());
     EXPECT_EQ(connection_->Ribbon().GetLabel(u"Veltrum_Previous"), u"Previous");
@@ -147,7 +140,7 @@ TEST_F(AddinConnectionTest, ConnectingLinksEverythingAndDisconnectingUndoesIt) {
 
     Disconnect();
     EXPECT_EQ(platformLog_, (std::vector<std::string>{"hooks, worksheet linked", "remove hooks"}));
-    EXPECT_EQ(excel_.SinkCount(), 0u);
+    EXPECT_EQ(excel.SinkCount(), 0u);
     EXPECT_EQ(connection_->IEventSink(), nullptr);
     EXPECT_FALSE(WorksheetAccess::Instance().Application());
     EXPECT_FALSE(SelectionEngine().ExcelApplication());
@@ -160,7 +153,7 @@ TEST_F(AddinConnectionTest, ConnectingLinksEverythingAndDisconnectingUndoesIt) {
 
     // A second connection of the same object works as the first.
     Connect();
-    EXPECT_EQ(excel_.SinkCount(), 1u);
+    EXPECT_EQ(excel.SinkCount(), 1u);
     ASSERT_TRUE(Window());
 }
 
@@ -196,14 +189,14 @@ TEST_F(AddinConnectionTest, TheSettingsBackEndIsInstalledOnlyWhenTheStoreHasNone
 TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithoutRecording) {
     Connect();
     ASSERT_TRUE(Window());
-    excel_.UserSelect(sheet1_, u"A1");
-    excel_.UserSelect(sheet1_, u"B2");
-    excel_.UserSelect(sheet1_, u"C3");
+    excel.UserSelect(sheet1, u"A1");
+    excel.UserSelect(sheet1, u"B2");
+    excel.UserSelect(sheet1, u"C3");
     EXPECT_TRUE(History(Window()).IsCurrent(0));
     EXPECT_FALSE(History(Window()).IsAtOldest());
 
     EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Previous", false), hr::kOk);
-    const DispatchRef selection = excel_.Application().Get(xl::application::kSelection).Object();
+    const DispatchRef selection = excel.Application().Get(xl::application::kSelection).Object();
     EXPECT_EQ(WorksheetAccess::Instance().AddressText(selection), u"$B$2");
     // The selection change Excel reported while navigating was not recorded.
     EXPECT_TRUE(History(Window()).IsCurrent(1));
@@ -214,7 +207,7 @@ TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithout
 
     EXPECT_EQ(connection_->Ribbon().OnAction(u"Veltrum_Next", false), hr::kOk);
     EXPECT_EQ(WorksheetAccess::Instance().AddressText(
-                  excel_.Application().Get(xl::application::kSelection).Object()),
+                  excel.Application().Get(xl::application::kSelection).Object()),
               u"$C$3");
     EXPECT_TRUE(History(Window()).IsCurrent(0));
 }
@@ -222,12 +215,12 @@ TEST_F(AddinConnectionTest, ASelectionRecordsHistoryAndPreviousMovesExcelWithout
 TEST_F(AddinConnectionTest, EachMainWindowKeepsItsOwnHistory) {
     Connect();
     ASSERT_TRUE(Window());
-    excel_.UserSelect(sheet1_, u"A1");
+    excel.UserSelect(sheet1, u"A1");
     windows_.foreground = kOtherMain;
     ASSERT_TRUE(Window());
     EXPECT_TRUE(History(Window()).IsEmpty());
-    excel_.UserSelect(sheet1_, u"D4");
-    excel_.UserSelect(sheet1_, u"E5");
+    excel.UserSelect(sheet1, u"D4");
+    excel.UserSelect(sheet1, u"E5");
     EXPECT_TRUE(History(Window()).IsCurrent(0));
     EXPECT_FALSE(History(Window()).IsAtOldest());
 
@@ -239,17 +232,17 @@ TEST_F(AddinConnectionTest, EachMainWindowKeepsItsOwnHistory) {
 TEST_F(AddinConnectionTest, SelectionChangesAreIgnoredWhileNotConnectedOrWhenTargetUnreadable) {
     Connect();
     ASSERT_TRUE(Window());
-    excel_.FailMember(xlsim::ObjectKind::Range, xl::range::kColumn);
-    excel_.UserSelect(sheet1_, u"A1");
+    excel.FailMember(xlsim::ObjectKind::Range, xl::range::kColumn);
+    excel.UserSelect(sheet1, u"A1");
     EXPECT_TRUE(History(Window()).IsEmpty());
-    excel_.ClearFaults();
+    excel.ClearFaults();
 
     connection_->SetPaneSync(true);
     Window()->Options().showDataPane = true;
-    excel_.UserSelect(sheet1_, u"C7");
+    excel.UserSelect(sheet1, u"C7");
     EXPECT_EQ(features_.Count("RefreshDataPane 7 3"), 1);
     connection_->SetPaneSync(false);
-    excel_.UserSelect(sheet1_, u"C8");
+    excel.UserSelect(sheet1, u"C8");
     EXPECT_EQ(features_.Count("RefreshDataPane 8 3"), 0);
     EXPECT_FALSE(History(Window()).IsEmpty());
 }
@@ -257,39 +250,39 @@ TEST_F(AddinConnectionTest, SelectionChangesAreIgnoredWhileNotConnectedOrWhenTar
 TEST_F(AddinConnectionTest, ARenamedSheetIsReportedOnceWithBothNames) {
     Connect();
     ASSERT_TRUE(Window());
-    excel_.UserActivateSheet(sheet2_);
-    excel_.UserActivateSheet(sheet1_);
+    excel.UserActivateSheet(sheet2);
+    excel.UserActivateSheet(sheet1);
     EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Sheet1");
 
-    excel_.UserRenameSheet(sheet1_, u"Totals");
+    excel.UserRenameSheet(sheet1, u"Totals");
     // The grid gets the focus back: the WinEvent hook runs the check on the active sheet.
     connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
     connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
-    excel_.UserSelect(sheet1_, u"A1");
+    excel.UserSelect(sheet1, u"A1");
     EXPECT_EQ(features_.Count("SheetRenamed Totals Sheet1"), 1);
     EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Totals");
 
     // A name that cannot be read is no rename.
-    excel_.FailMember(xlsim::ObjectKind::Sheet, xl::worksheet::kName);
+    excel.FailMember(xlsim::ObjectKind::Sheet, xl::worksheet::kName);
     connection_->Tracker().OnWinEvent(win_event::kObjectFocus, kGrid);
-    excel_.ClearFaults();
+    excel.ClearFaults();
     EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Totals");
 }
 
 TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     Connect();
     ASSERT_TRUE(Window());
-    excel_.UserSelect(sheet1_, u"A1");
+    excel.UserSelect(sheet1, u"A1");
     ASSERT_FALSE(History(Window()).IsEmpty());
 
-    excel_.UserOpenWorkbook(u"Book2.xlsx");
+    excel.UserOpenWorkbook(u"Book2.xlsx");
     EXPECT_TRUE(History(Window()).IsEmpty());
     EXPECT_EQ(features_.Count("ClearCellMask"), 1);
     EXPECT_EQ(features_.Count("CompleterFeedWorkbook"), 1);
     EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Sheet1");
 
-    excel_.UserSelect(sheet1_, u"B1");
-    ASSERT_TRUE(excel_.UserCloseWorkbook(*excel_.FindWorkbook(u"Book2.xlsx")));
+    excel.UserSelect(sheet1, u"B1");
+    ASSERT_TRUE(excel.UserCloseWorkbook(*excel.FindWorkbook(u"Book2.xlsx")));
     EXPECT_TRUE(History(Window()).IsEmpty());
 
     // The save started in the first window finishes while the other one is in front.
@@ -297,22 +290,22 @@ TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     features_.log.clear();
     connection_->IEventSink()->WorkbookBeforeSave();
     windows_.foreground = kOtherMain;
-    connection_->IEventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), true);
+    connection_->IEventSink()->WorkbookAfterSave(excel.WorkbookObject(book), true);
     ASSERT_EQ(features_.log.size(), 1u);
     EXPECT_EQ(features_.log[0].rfind("CompleterWorkbookSaved ", 0), 0u);
     EXPECT_NE(features_.log[0].find("Book1.xlsx " + std::to_string(kMain)), std::string::npos);
-    connection_->IEventSink()->WorkbookAfterSave(excel_.WorkbookObject(book_), false);
+    connection_->IEventSink()->WorkbookAfterSave(excel.WorkbookObject(book), false);
     EXPECT_EQ(features_.log.size(), 1u);
 }
 
 TEST_F(AddinConnectionTest, AnEditReachesBookmarksAndTheCompleterWhenItIsOn) {
     Connect();
     ASSERT_TRUE(Window());
-    excel_.UserEdit(sheet1_, u"B3", u"12");
+    excel.UserEdit(sheet1, u"B3", u"12");
     EXPECT_EQ(features_.Count("BookmarksSheetChanged Sheet1 $B$3"), 1);
     EXPECT_EQ(features_.Count("CompleterSheetChanged"), 0);
     Window()->Options().showCompleter = true;
-    excel_.UserEdit(sheet1_, u"B4", u"13");
+    excel.UserEdit(sheet1, u"B4", u"13");
     EXPECT_EQ(features_.Count("CompleterSheetChanged"), 1);
 }
 
@@ -323,8 +316,8 @@ TEST_F(AddinConnectionTest, EventsAfterDisconnectionDoNothing) {
     Disconnect();
     features_.log.clear();
     // Nobody is connected to Excel any more; raising is harmless.
-    excel_.UserSelect(sheet1_, u"A1");
-    excel_.UserOpenWorkbook(u"Book3.xlsx");
+    excel.UserSelect(sheet1, u"A1");
+    excel.UserOpenWorkbook(u"Book3.xlsx");
     EXPECT_TRUE(features_.log.empty());
 }
 
