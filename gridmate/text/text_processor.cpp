@@ -112,15 +112,23 @@ std::u16string CTextProcessor::TransformUnguarded(std::u16string_view text) {
     }
 }
 
-void CTextProcessor::RunText(bool preview, bool write) {
+std::int32_t CTextProcessor::RunText(bool preview, bool write) {
+    std::int32_t changed = 0;
     try {
-        RunUnguarded(preview, write);
+        RunUnguarded(preview, write, changed);
     } catch (const std::exception&) {
         // Out of memory: the cells written so far keep their new texts, the others their old.
     }
+    return changed;
 }
 
-void CTextProcessor::RunUnguarded(bool preview, bool write) {
+bool CTextProcessor::WriteBack(const std::u16string& address, std::u16string_view newText) const {
+    // WriteCellText puts the whole text in one call: the cell gets all of it or keeps its old
+    // content.
+    return WorksheetAccess::Instance().WriteCellText(address, sheetName_, newText);
+}
+
+void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& changed) {
     if (operation_ == TextOperation::None) {
         return;
     }
@@ -187,14 +195,18 @@ void CTextProcessor::RunUnguarded(bool preview, bool write) {
         if (!newText) {
             break;
         }
-        if (preview) {
-            previewList_->InsertRow(i, cell.address, i, cell.text, *newText);
+        // Writing a text back types it again: a number shown rounded would lose its digits and a
+        // date would be read anew. A cell whose text stays as it was is left alone.
+        if (*newText == cell.text) {
+            continue;
         }
-        // WriteCellText puts the whole text in one call: the cell gets all of it or keeps its
-        // old content.
-        if (write && !access.WriteCellText(cell.address, sheetName_, *newText)) {
+        if (preview) {
+            previewList_->InsertRow(changed, cell.address, i, cell.text, *newText);
+        }
+        if (write && !WriteBack(cell.address, *newText)) {
             break;
         }
+        ++changed;
     }
     if (progress_ != nullptr) {
         progress_->PostProgressText(100, CountText(count, count));

@@ -46,10 +46,11 @@ class CTextProcessor {
     void SetReverseParams(SeparatorChoice params) { reverse_ = std::move(params); }
     void SetSortParams(SortParams params) { sort_ = std::move(params); }
 
-    // Processes the target cells: fills the preview list (preview) and writes every new text
-    // back into its cell (write). A pattern that fails to compile stops the run before anything
-    // is touched and leaves its message in lastError.
-    void RunText(bool preview, bool write);
+    // Processes the target cells: lists (preview) and writes back (write) the cells whose new
+    // text differs from the text read; the others are left alone. Returns how many cells changed:
+    // listed, or written before the run stopped. A pattern that fails to compile stops the run
+    // before anything is touched and leaves its message in lastError.
+    std::int32_t RunText(bool preview, bool write);
 
     // The new text of one cell under the current operation; empty for operation None. Nothing
     // when the work failed (out of memory), so that no cell gets a part of a text.
@@ -59,7 +60,9 @@ class CTextProcessor {
     const std::u16string& lastError() const { return lastError_; }
 
   private:
-    void RunUnguarded(bool preview, bool write);
+    void RunUnguarded(bool preview, bool write, std::int32_t& changed);
+    // The one place where a new text goes into its cell; false when Excel refused it.
+    bool WriteBack(const std::u16string& address, std::u16string_view newText) const;
     std::u16string TransformUnguarded(std::u16string_view text);
     // Compiles the pattern the run starts with; false (with lastError set) when it failed.
     bool CompileFirstPattern();

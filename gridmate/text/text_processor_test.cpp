@@ -75,8 +75,8 @@ class TextProcessorTest : public ::testing::Test, public TwoSheetWorkbook {
         processor.SetOperation(TextOperation::AddText);
         processor.SetAddTextParams({.prefix = std::move(prefix)});
     }
-    void Preview() { processor.RunText(true, false); }
-    void Apply() { processor.RunText(false, true); }
+    std::int32_t Preview() { return processor.RunText(true, false); }
+    std::int32_t Apply() { return processor.RunText(false, true); }
     std::u16string Text(std::u16string_view address, xlsim::Sheet* sheet = nullptr) {
         const Variant v = (sheet ? *sheet : sheet1).ValueAt(address);
         return v.IsString() ? v.AsString() : v.IsEmpty() ? u"" : u"<not a text>";
@@ -101,6 +101,36 @@ TEST_F(TextProcessorTest, PreviewListsProcessedCellsInOrderAndWritesNothing) {
                                            {u"$D$5", 3, u"d5", u"+d5"}}));
     EXPECT_EQ(Text(u"A1"), u"a1");
     EXPECT_EQ(sheet1.FormulaAt(u"B2"), u"=A1");
+}
+
+// Writing a text back re-types it: a rounded number would lose its digits and a date would be
+// read again. Cells whose text the operation leaves alone are neither listed nor written.
+TEST_F(TextProcessorTest, OnlyCellsWhoseTextChangesAreListedAndWritten) {
+    sheet1.SetValue(u"A1", Variant(3.14159)).SetNumberFormat(u"A1", u"0.00");
+    sheet1.SetValue(u"A2", Variant::Date(45306.75)).SetNumberFormat(u"A2", u"m/d/yyyy");
+    sheet1.SetValue(u"A3", Variant(u"abc")).SetValue(u"A4", Variant(u"XYZ"));
+    processor.SetRangeAddress(u"A1:A4");
+    processor.SetOperation(TextOperation::ChangeCase);
+    processor.SetChangeCaseParams({.upper = true});
+    EXPECT_EQ(Preview(), 1);
+    EXPECT_EQ(list.rows, (std::vector<Row>{{u"$A$3", 2, u"abc", u"ABC"}}));
+
+    excel.ResetCalls();
+    EXPECT_EQ(Apply(), 1);
+    // One value put (A3), nothing cleared; the sheet keeps the number and the date serial.
+    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kValue), 1);
+    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kClearContents), 0);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(3.14159));
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(45306.75));
+    EXPECT_EQ(Text(u"A3"), u"ABC");
+    EXPECT_EQ(Text(u"A4"), u"XYZ");
+
+    // Run again, nothing changes any more.
+    excel.ResetCalls();
+    EXPECT_EQ(Apply(), 0);
+    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kValue), 0);
+    EXPECT_EQ(Preview(), 0);
+    EXPECT_EQ(list.RowCount(), 0);
 }
 
 TEST_F(TextProcessorTest, SkipEmpty) {
@@ -259,7 +289,7 @@ TEST_F(TextProcessorTest, AFailedWriteEndsTheRunThere) {
     };
     processor.SetProgressSink(&sink);
     Prefix(u"x");
-    Apply();
+    EXPECT_EQ(Apply(), 2);  // the cells written before the failure
     excel.ClearFaults();
     EXPECT_EQ(Text(u"A2"), u"xt");
     EXPECT_EQ(Text(u"A3"), u"t");
