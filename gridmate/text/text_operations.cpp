@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include <re2/re2.h>
@@ -14,26 +13,55 @@
 namespace gridmate {
 namespace {
 
-bool IsAsciiCapital(char16_t c) {
+bool IsAsciiCapital(char32_t c) {
     return c >= u'A' && c <= u'Z';
 }
 
-bool IsEnglishLetter(char16_t c) {
+bool IsEnglishLetter(char32_t c) {
     return (c >= u'a' && c <= u'z') || IsAsciiCapital(c) || (c >= 0xFF41 && c <= 0xFF5A) ||
            (c >= 0xFF21 && c <= 0xFF3A);
 }
 
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
+// Removes the characters that drop (given each code point in order) asks for; a surrogate pair
+// goes or stays whole.
 template <typename Drop>
-void EraseIf(std::u16string& text, Drop drop) {
-    std::erase_if(text, drop);
+void EraseChars(std::u16string& text, Drop drop) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const TextChar c = CharAt(text, i);
+        if (!drop(c.code)) {
+            for (std::size_t k = 0; k < c.size; ++k) {
+                text[kept++] = text[i + k];
+            }
+        }
+        i += c.size;
+    }
+    text.resize(kept);
+}
+
+// Writes a case mapping over the character at text[at], which has the same length.
+void PutChar(std::u16string& text, std::size_t at, char32_t code) {
+    std::u16string units;
+    AppendChar(units, code);
+    text.replace(at, units.size(), units);
+}
+
+// Order by code point: in UTF-16 the units from U+E000 up sort after the surrogates that make the
+// characters beyond the basic plane, so they move up and the surrogates down.
+char16_t CodePointOrderKey(char16_t unit) {
+    if (unit >= 0xE000) {
+        return static_cast<char16_t>(unit - 0x800);
+    }
+    if (unit >= 0xD800) {
+        return static_cast<char16_t>(unit + 0x2000);
+    }
+    return unit;
+}
+
+bool CodePointLess(std::u16string_view a, std::u16string_view b) {
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](char16_t x, char16_t y) { return CodePointOrderKey(x) < CodePointOrderKey(y); });
 }
 
 // Removes word and every occurrence that a removal joins, as repeated searches from the start
@@ -127,7 +155,7 @@ std::u16string DeleteCharacters(std::u16string_view text, const DeleteParams& pa
     std::u16string s(text);
     if (params.deleteExcessiveSpaces) {
         bool previousSpace = false;
-        EraseIf(s, [&](char16_t c) {
+        EraseChars(s, [&](char32_t c) {
             const bool space = CharClasses::IsSpace(c);
             const bool drop = space && previousSpace;
             previousSpace = space;
@@ -143,26 +171,31 @@ std::u16string DeleteCharacters(std::u16string_view text, const DeleteParams& pa
         s.erase(last.base(), s.end());
     }
     if (params.deleteAllSpaces) {
-        EraseIf(s, CharClasses::IsSpace);
+        EraseChars(s, CharClasses::IsSpace);
     }
     if (params.deleteNumbers) {
-        EraseIf(s, CharClasses::IsDigit);
+        EraseChars(s, CharClasses::IsDigit);
     }
     if (params.deleteTextCharacters) {
-        EraseIf(s, CharClasses::IsAlpha);
+        EraseChars(s, CharClasses::IsAlpha);
     }
     if (params.deleteEnglishLetters) {
-        EraseIf(s, IsEnglishLetter);
+        EraseChars(s, IsEnglishLetter);
     }
     if (params.deleteNonPrinting) {
-        EraseIf(s, [](char16_t c) { return !CharClasses::IsPrint(c); });
+        EraseChars(s, [](char32_t c) { return !CharClasses::IsPrint(c); });
     }
     if (params.deleteSymbols) {
-        EraseIf(s, CharClasses::IsPunct);
+        EraseChars(s, CharClasses::IsPunct);
     }
     if (!params.customChars.empty()) {
-        const std::u16string_view chars = params.customChars;
-        EraseIf(s, [&](char16_t c) { return chars.find(c) != std::u16string_view::npos; });
+        std::u32string chars;
+        for (std::size_t i = 0; i < params.customChars.size();) {
+            const TextChar c = CharAt(params.customChars, i);
+            chars.push_back(c.code);
+            i += c.size;
+        }
+        EraseChars(s, [&](char32_t c) { return chars.find(c) != std::u32string::npos; });
     }
     if (!params.customWord.empty()) {
         RemoveWord(s, params.customWord);
@@ -188,26 +221,37 @@ std::u16string ChangeCase(std::u16string_view text, const ChangeCaseParams& para
     if (text.empty()) {
         return result;
     }
-    // Case maps one code unit to one, so positions in the result are those of the text.
-    if (params.upper) {
-        std::transform(result.begin(), result.end(), result.begin(), CharClasses::ToUpper);
-    } else if (params.lower) {
-        std::transform(result.begin(), result.end(), result.begin(), CharClasses::ToLower);
+    // Case maps a character to one of the same length, so positions in the result are those of
+    // the text.
+    if (params.upper || params.lower) {
+        for (std::size_t i = 0; i < text.size();) {
+            const TextChar c = CharAt(text, i);
+            PutChar(result, i,
+                    params.upper ? CharClasses::ToUpper(c.code) : CharClasses::ToLower(c.code));
+            i += c.size;
+        }
     } else if (params.cellStart) {
-        result[0] = CharClasses::ToUpper(result[0]);
+        PutChar(result, 0, CharClasses::ToUpper(CharAt(text, 0).code));
     } else if (params.wordStart) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (CharClasses::IsAlpha(text[i]) && (i == 0 || !CharClasses::IsAlpha(text[i - 1]))) {
-                result[i] = CharClasses::ToUpper(text[i]);
+        bool previousAlpha = false;
+        for (std::size_t i = 0; i < text.size();) {
+            const TextChar c = CharAt(text, i);
+            const bool alpha = CharClasses::IsAlpha(c.code);
+            if (alpha && !previousAlpha) {
+                PutChar(result, i, CharClasses::ToUpper(c.code));
             }
+            previousAlpha = alpha;
+            i += c.size;
         }
     } else if (params.sentenceStart) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        for (std::size_t i = 0; i < text.size();) {
+            const TextChar c = CharAt(text, i);
             const bool afterMark =
                 i > 0 && (text[i - 1] == u'.' || text[i - 1] == u'?' || text[i - 1] == u'!');
-            if (CharClasses::IsAlpha(text[i]) && (i == 0 || afterMark)) {
-                result[i] = CharClasses::ToUpper(text[i]);
+            if (CharClasses::IsAlpha(c.code) && (i == 0 || afterMark)) {
+                PutChar(result, i, CharClasses::ToUpper(c.code));
             }
+            i += c.size;
         }
     }
     if (params.keepWords && !params.keepWordList.empty()) {
@@ -221,7 +265,7 @@ std::u16string ChangeCase(std::u16string_view text, const ChangeCaseParams& para
             for (std::size_t at = text.find(exact); at != std::u16string_view::npos;
                  at = text.find(exact, at + exact.size())) {
                 const std::size_t end = at + exact.size();
-                if (end == text.size() || !CharClasses::IsAlpha(text[end])) {
+                if (end == text.size() || !CharClasses::IsAlpha(CharAt(text, end).code)) {
                     result.replace(at, exact.size(), exact);
                 }
             }
@@ -262,9 +306,11 @@ std::u16string SortValues(std::u16string_view text, const SortParams& params) {
     std::vector<std::u16string_view> pieces = SplitAfter(text, *separator);
     if (params.alphaAscending || params.alphaDescending) {
         if (params.alphaAscending) {
-            std::stable_sort(pieces.begin(), pieces.end());
+            std::stable_sort(pieces.begin(), pieces.end(), CodePointLess);
         } else {
-            std::stable_sort(pieces.begin(), pieces.end(), std::greater<>());
+            std::stable_sort(
+                pieces.begin(), pieces.end(),
+                [](std::u16string_view a, std::u16string_view b) { return CodePointLess(b, a); });
         }
         return JoinPieces(pieces, *separator);
     }
@@ -367,7 +413,10 @@ std::optional<char16_t> SeparatorOf(const SeparatorChoice& choice) {
     } else if (choice.space) {
         separator = u' ';
     }
-    if (choice.other && !choice.otherText.empty()) {
+    // Splitting at a surrogate half would cut pairs apart: a character beyond the basic plane (or
+    // a lone half) in other counts as no text.
+    if (choice.other && !choice.otherText.empty() && !IsHighSurrogate(choice.otherText.front()) &&
+        !IsLowSurrogate(choice.otherText.front())) {
         separator = choice.otherText.front();
     }
     return separator;

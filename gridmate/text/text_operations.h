@@ -1,6 +1,7 @@
 // The text operations themselves, one cell text at a time, without Excel. Positions and lengths
-// count UTF-16 code units; character classes are those of CharClasses. These may throw
-// std::bad_alloc or std::length_error; CTextProcessor keeps that from its callers.
+// count UTF-16 code units; characters are classified and case-mapped whole, a surrogate pair as
+// its code point, by CharClasses. These may throw std::bad_alloc or std::length_error;
+// CTextProcessor keeps that from its callers.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,9 @@ std::u16string ReplaceByRules(std::u16string_view text, std::span<PatternRule> r
 // commaDelimited and replacement, Extract rules ignore them.
 void CompileRule(PatternRule& rule, bool forReplace);
 
-// The separator of Reverse Text or Sort; none when no separator is chosen (or other is chosen
-// with an empty text).
+// The separator of Reverse Text or Sort: one code unit, never a surrogate half. None when no
+// separator is chosen (or other is chosen with an empty text, or one that starts with a character
+// beyond the basic plane).
 std::optional<char16_t> SeparatorOf(const SeparatorChoice& choice);
 std::optional<char16_t> SeparatorOf(const SortParams& params);
 

@@ -86,6 +86,32 @@ TEST(DeleteTest, EachStep) {
     }
 }
 
+// A character beyond the basic plane is one surrogate pair and has its code point's class; a lone
+// half is no character and does not print.
+TEST(DeleteTest, ClassesOfWholeCharacters) {
+    struct Case {
+        std::u16string text;
+        DeleteParams params;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"a\U0001F600\U00020000\x01 b", {.deleteNonPrinting = true}, u"a\U0001F600\U00020000 b"},
+        {u"a\xD83D"
+         u"b\xDE00"
+         u"c\xDE00\xD83D",
+         {.deleteNonPrinting = true},
+         u"abc"},
+        {u"\U00020000a1\U0001F600", {.deleteTextCharacters = true}, u"1\U0001F600"},
+        {u"a!\U0001F600", {.deleteSymbols = true}, u"a"},
+        // Only the pair asked for goes, not the halves it shares with its neighbours.
+        {u"\U0001F600\U0001F601a", {.customChars = u"\U0001F600a"}, u"\U0001F601"},
+        {u"\U0001F600\xD83D", {.customChars = u"\xD83D"}, u"\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeleteCharacters(c.text, c.params), c.expected) << Show(c.text);
+    }
+}
+
 TEST(DeleteTest, StepsRunInOrderOnTheResultOfTheLast) {
     struct Case {
         const char16_t* text;
@@ -135,6 +161,15 @@ TEST(ChangeCaseTest, FiveModes) {
         {u"hi. there!x", sentence, u"Hi. there!X"},
         {u"a. b", sentence, u"A. b"},
         {u"a.b?c", sentence, u"A.B?C"},
+        // Letters beyond the basic plane change case too, and a character there counts as a
+        // letter or not by its code point.
+        {u"\U00010428x", upper, u"\U00010400X"},
+        {u"\U00010400X", lower, u"\U00010428x"},
+        {u"\U00010428\U00010428", cell, u"\U00010400\U00010428"},
+        {u"\U00010428\U00010428 \U00010428", word, u"\U00010400\U00010428 \U00010400"},
+        {u"\U00020000abc \U0001F600abc", word, u"\U00020000abc \U0001F600Abc"},
+        {u"\U00010428.\U00010428", sentence, u"\U00010400.\U00010400"},
+        {u"\U0001F600\xD83D", upper, u"\U0001F600\xD83D"},  // a lone half stays as it is
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChangeCase(c.text, c.params), c.expected) << Show(c.text);
@@ -165,6 +200,10 @@ TEST(ChangeCaseTest, KeepWords) {
          {.upper = false, .lower = true, .keepWords = true, .keepWordList = u"ABC"},
          u"ABC abc"},
         {u"xy", {.keepWords = true, .keepWordList = u","}, u"XY"},
+        // A letter beyond the basic plane right after the occurrence keeps it from counting.
+        {u"mac\U00020000 mac\U0001F600",
+         {.keepWords = true, .keepWordList = u"mac"},
+         u"MAC\U00020000 mac\U0001F600"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChangeCase(c.text, c.params), c.expected) << Show(c.text);
@@ -195,6 +234,13 @@ TEST(ReverseTextTest, EachSeparator) {
         {u"a|b|c", {.none = false, .other = true, .otherText = u"|;"}, u"c|b|a"},
         {u"a|b", {.none = false, .other = true, .otherText = u""}, u"a|b"},  // no separator
         {u"a,b c", {.none = false, .space = true}, u"c a,b"},
+        // A separator is one code unit: a character made of a surrogate pair (or a half of one)
+        // separates nothing, so no pair is cut.
+        {u"a\U0001F600b\U0001F600c",
+         {.none = false, .other = true, .otherText = u"\U0001F600"},
+         u"a\U0001F600b\U0001F600c"},
+        {u"a\U0001F600b", {.none = false, .other = true, .otherText = u"\xD83D"}, u"a\U0001F600b"},
+        {u"\U0001F600,\U0001F601", comma, u"\U0001F601,\U0001F600"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReverseText(c.text, c.params), c.expected) << Show(c.text);
@@ -217,9 +263,14 @@ TEST(SortValuesTest, AlphabeticAndNumeric) {
     const Case cases[] = {
         {u"b,a,c", alphaUp, u"a,b,c"},
         {u"a,b", alphaDown, u"b,a"},
-        {u"ab,a,B", alphaUp, u"B,a,ab"},  // code unit order, the separators taking part
-        {u"ab,a", alphaUp, u"a,ab"},      // a prefix sorts first
-        {u"a,b,", alphaUp, u"a,b"},       // the empty piece sorts first
+        {u"ab,a,B", alphaUp, u"B,a,ab"},  // code point order, the separators taking part
+        {u"\U0001F600,\uFF21,\uD7FF", alphaUp, u"\uD7FF,\uFF21,\U0001F600"},
+        {u"\uFF21,\U0001F600", alphaDown, u"\U0001F600,\uFF21"},
+        {u"b\U0001F600a",
+         {.space = false, .other = true, .otherText = u"\U0001F600"},
+         u"b\U0001F600a"},
+        {u"ab,a", alphaUp, u"a,ab"},  // a prefix sorts first
+        {u"a,b,", alphaUp, u"a,b"},   // the empty piece sorts first
         {u"c b a", SortParams{}, u"a b c"},
         {u"c;a", {.space = false, .semicolon = true}, u"a;c"},
         {u"c\na", {.space = false, .lineBreak = true}, u"a\nc"},
