@@ -41,9 +41,12 @@ void EraseChars(std::u16string& text, Drop drop) {
 
 // Writes a case mapping over the character at text[at], which has the same length.
 void PutChar(std::u16string& text, std::size_t at, char32_t code) {
-    std::u16string units;
-    AppendChar(units, code);
-    text.replace(at, units.size(), units);
+    if (code < 0x10000) {
+        text[at] = static_cast<char16_t>(code);
+        return;
+    }
+    text[at] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    text[at + 1] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
 }
 
 // Order by code point: in UTF-16 the units from U+E000 up sort after the surrogates that make the
