@@ -1,14 +1,18 @@
-// COM test doubles shared by the add-in object's Windows tests: a bare automation object and the
-// control argument of a ribbon callback. Test only.
+// COM test doubles shared by the add-in object's Windows tests: a bare automation object, the
+// control argument of a ribbon callback, and late-bound calls by name as Office makes them. Test
+// only.
 #pragma once
 
 #include <windows.h>
 
 #include <oleauto.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "gridmate/core/automation/win/com_object_base.h"
 #include "gridmate/resources/gridmate_idl.h"
 
 // Test doubles are COM objects, destroyed through Release only.
@@ -17,32 +21,13 @@
 
 namespace gridmate::testing_com {
 
-// IUnknown and IDispatch of a test double for the interface I; QueryInterface answers I's id
-// (and IUnknown and IDispatch). Invoke knows no member.
+// IDispatch of a test double for the interface I; QueryInterface answers I's id (and IUnknown and
+// IDispatch). Invoke knows no member.
 template <typename I>
-class Fake : public I {
+class Fake : public win::ComObject<win::Implements<I>> {
   public:
     explicit Fake(const IID& iid) : iid_(iid) {}
-    virtual ~Fake() = default;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, iid_)) {
-            *object = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         *count = 0;
         return S_OK;
@@ -57,8 +42,14 @@ class Fake : public I {
     }
 
   private:
+    IUnknown* FindInterface(REFIID iid) override {
+        if (IsEqualIID(iid, iid_)) {
+            return static_cast<I*>(this);
+        }
+        return win::ComObject<win::Implements<I>>::FindInterface(iid);
+    }
+
     IID iid_;
-    ULONG refs_ = 0;
 };
 
 // An automation object that answers IDispatch and, optionally, one more interface id with itself
@@ -94,6 +85,33 @@ class FakeRibbonControl final : public Fake<IRibbonControl> {
   private:
     std::u16string id_;
 };
+
+// An argument that lends object to a call, without a reference of its own.
+inline VARIANT DispatchArg(IDispatch* object) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_DISPATCH;
+    V_DISPATCH(&v) = object;
+    return v;
+}
+
+// IDispatch::Invoke of a method by name, as Office calls ribbon callbacks: the name's DISPID from
+// GetIDsOfNames, then DISPATCH_METHOD with args in declared order (borrowed for the call).
+inline HRESULT InvokeByName(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args,
+                            VARIANT* result = nullptr, EXCEPINFO* exception = nullptr) {
+    DISPID id = 0;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // rgvarg holds the last argument first.
+    std::reverse(args.begin(), args.end());
+    DISPPARAMS params = {args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    UINT argumentError = 0;
+    return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
+                          exception, &argumentError);
+}
 
 }  // namespace gridmate::testing_com
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/core/settings/memory_settings_backend.h"
 #include "gridmate/core/settings/win/registry_settings_backend.h"
 #include "testing/settings_test_backends.h"
@@ -14,17 +15,18 @@ namespace {
 constexpr char16_t kScratchParent[] = u"Software\\Veltrum\\GridmateTests";
 
 void DeleteKeyIfEmpty(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    win::UniqueRegistryKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
+        ERROR_SUCCESS) {
         return;
     }
     DWORD subkeys = 0;
     DWORD values = 0;
     const bool empty =
-        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+        RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
         subkeys == 0 && values == 0;
-    RegCloseKey(key);
+    key.Reset();
     if (empty) {
         RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
     }

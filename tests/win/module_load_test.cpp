@@ -3,24 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-#include <type_traits>
+#include "gridmate/core/automation/win/unique_handle.h"
 
 namespace {
 
-struct LibraryCloser {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using UniqueLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryCloser>;
+using gridmate::win::UniqueLibrary;
 
 class ModuleLoad : public testing::TestWithParam<const wchar_t*> {};
 
 TEST_P(ModuleLoad, LoadsAndExportsServerEntryPoints) {
     UniqueLibrary module(LoadLibraryW(GetParam()));
-    ASSERT_NE(module, nullptr) << "error " << GetLastError();
+    ASSERT_TRUE(module) << "error " << GetLastError();
     for (const char* name : {"DllGetClassObject", "DllCanUnloadNow"}) {
-        EXPECT_NE(GetProcAddress(module.get(), name), nullptr) << name;
+        EXPECT_NE(GetProcAddress(module.Get(), name), nullptr) << name;
     }
 }
 

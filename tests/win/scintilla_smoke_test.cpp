@@ -5,21 +5,14 @@
 #include <Scintilla.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <type_traits>
+
+#include "gridmate/core/automation/win/unique_handle.h"
 
 namespace {
 
-struct LibraryCloser {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using UniqueLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryCloser>;
-
-struct WindowCloser {
-    void operator()(HWND window) const { DestroyWindow(window); }
-};
-using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
+using gridmate::win::UniqueLibrary;
+using gridmate::win::UniqueWindow;
 
 std::wstring ModuleFolder() {
     wchar_t path[MAX_PATH] = {};
@@ -30,26 +23,25 @@ std::wstring ModuleFolder() {
 
 TEST(ScintillaSmoke, RoundTripsUtf8TextThroughAScintillaWindow) {
     UniqueLibrary library(LoadLibraryW((ModuleFolder() + L"SciLexer.dll").c_str()));
-    ASSERT_NE(library, nullptr) << "SciLexer.dll not found beside the test, error "
-                                << GetLastError();
+    ASSERT_TRUE(library) << "SciLexer.dll not found beside the test, error " << GetLastError();
 
     UniqueWindow window(CreateWindowExW(0, L"Scintilla", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-    ASSERT_NE(window, nullptr) << "no \"Scintilla\" window class, error " << GetLastError();
+    ASSERT_TRUE(window) << "no \"Scintilla\" window class, error " << GetLastError();
 
-    SendMessageW(window.get(), SCI_SETCODEPAGE, SC_CP_UTF8, 0);
+    SendMessageW(window.Get(), SCI_SETCODEPAGE, SC_CP_UTF8, 0);
     // "=SUMME(Größe;\"€\")" with a character outside the Basic Multilingual Plane.
     const std::string text =
         "=SUMME(Gr\xC3\xB6\xC3\x9F"
         "e;\"\xE2\x82\xAC\xF0\x9F\x98\x80\")";
-    SendMessageW(window.get(), SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(window.Get(), SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 
-    const auto length = SendMessageW(window.get(), SCI_GETLENGTH, 0, 0);
+    const auto length = SendMessageW(window.Get(), SCI_GETLENGTH, 0, 0);
     EXPECT_EQ(length, static_cast<LRESULT>(text.size()));
 
     std::string back(static_cast<size_t>(length) + 1, '\0');
     const auto copied =
-        SendMessageW(window.get(), SCI_GETTEXT, back.size(), reinterpret_cast<LPARAM>(back.data()));
+        SendMessageW(window.Get(), SCI_GETTEXT, back.size(), reinterpret_cast<LPARAM>(back.data()));
     back.resize(static_cast<size_t>(copied));
     EXPECT_EQ(back, text);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/resources/gridmate_idl.h"
 #include "xlsim/win/excel_windows.h"
 #include "xlsim/win/simulated_host.h"
@@ -30,7 +31,9 @@ namespace {
 namespace xl = gridmate::excel;
 using gridmate::Variant;
 using gridmate::win::ComPtr;
+using gridmate::win::UniqueBitmap;
 using gridmate::win::UniqueBstr;
+using gridmate::win::UniqueIcon;
 using gridmate::win::UniqueVariant;
 
 constexpr wchar_t kProgId[] = L"Veltrum.Excel.Connect";
@@ -144,16 +147,6 @@ std::vector<std::wstring> Labels(const std::vector<MenuItem>& items) {
     return labels;
 }
 
-struct IconCloser {
-    void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconCloser>;
-
-struct BitmapCloser {
-    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapCloser>;
-
 class ScreenDc {
   public:
     ScreenDc() : dc_(GetDC(nullptr)) {}
@@ -181,7 +174,7 @@ std::vector<std::uint32_t> IconPixels(HICON icon) {
     const UniqueBitmap mask(info.hbmMask);
     ScreenDc screen;
     std::vector<std::uint32_t> pixels;
-    for (HBITMAP bitmap : {color.get(), mask.get()}) {
+    for (HBITMAP bitmap : {color.Get(), mask.Get()}) {
         BITMAP header{};
         if (bitmap == nullptr || GetObjectW(bitmap, sizeof(header), &header) == 0) {
             continue;
@@ -484,7 +477,7 @@ TEST_F(AddinEndToEndTest, EveryIconOfTheModuleReachesTheRibbonAsAPicture) {
         UniqueIcon icon(static_cast<HICON>(
             LoadImageW(module, MAKEINTRESOURCEW(resource), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
         ASSERT_TRUE(icon) << resource;
-        EXPECT_TRUE(looks.emplace(IconPixels(icon.get()), resource).second)
+        EXPECT_TRUE(looks.emplace(IconPixels(icon.Get()), resource).second)
             << resource << " looks like another icon";
     }
     std::set<int> shown;

@@ -11,6 +11,9 @@
 #include <utility>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/win/com_object_base.h"
+#include "gridmate/core/automation/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/variant_conversion.h"
 
 namespace xlsim::com {
 
@@ -22,7 +25,11 @@ using gridmate::HResult;
 using gridmate::InvokeKind;
 using gridmate::InvokeResult;
 using gridmate::Variant;
+using gridmate::win::ComObject;
+using gridmate::win::ComPart;
 using gridmate::win::ComPtr;
+using gridmate::win::Implements;
+using gridmate::win::MakeComObject;
 using gridmate::win::UniqueVariant;
 
 // Answered only by our own objects, whose QueryInterface hands back the object itself.
@@ -118,32 +125,11 @@ class EventForwarder final : public gridmate::IEventSink {
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 // Enumerates the one connection point of the Application.
-class PointEnumerator final : public IEnumConnectionPoints {
+class PointEnumerator final
+    : public ComObject<Implements<IEnumConnectionPoints, &IID_IEnumConnectionPoints>> {
   public:
     PointEnumerator(ComPtr<IConnectionPoint> point, ULONG position)
         : point_(std::move(point)), position_(position) {}
-    virtual ~PointEnumerator() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumConnectionPoints)) {
-            *out = static_cast<IEnumConnectionPoints*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override {
         if (out == nullptr || (count != 1 && fetched == nullptr)) {
@@ -174,18 +160,12 @@ class PointEnumerator final : public IEnumConnectionPoints {
         if (out == nullptr) {
             return E_POINTER;
         }
-        *out = nullptr;
-        auto* copy = new (std::nothrow) PointEnumerator(point_, position_);
-        if (copy == nullptr) {
-            return E_OUTOFMEMORY;
-        }
-        *out = copy;
-        return S_OK;
+        *out = MakeComObject<PointEnumerator>(point_, position_).Detach();
+        return *out != nullptr ? S_OK : E_OUTOFMEMORY;
     }
 
   private:
     static constexpr ULONG kPoints = 1;
-    ULONG refs_ = 1;
     const ComPtr<IConnectionPoint> point_;
     ULONG position_ = 0;
 };
@@ -199,7 +179,8 @@ std::unordered_map<const void*, SimDispatch*>& LiveObjects() {
     return *objects;
 }
 
-class SimDispatch final : public IDispatch, public IConnectionPointContainer {
+class SimDispatch final : public ComObject<Implements<IDispatch, &IID_IDispatch>,
+                                           Implements<IConnectionPointContainer>> {
   public:
     // The COM object of object: the live one with its identity, or a new one.
     static ComPtr<IDispatch> Serve(const DispatchRef& object) {
@@ -239,34 +220,6 @@ class SimDispatch final : public IDispatch, public IConnectionPointContainer {
         log_ = std::move(log);
     }
     const DispatchRef& Object() const { return object_; }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, kIidSimDispatch) ||
-            (application_ && IsEqualIID(iid, kIidApplication))) {
-            *out = static_cast<IDispatch*>(this);
-        } else if (application_ && IsEqualIID(iid, IID_IConnectionPointContainer)) {
-            *out = static_cast<IConnectionPointContainer*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            LiveObjects().erase(key_);
-            delete this;
-        }
-        return left;
-    }
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -324,8 +277,9 @@ class SimDispatch final : public IDispatch, public IConnectionPointContainer {
         if (out == nullptr) {
             return E_POINTER;
         }
-        *out = new (std::nothrow)
-            PointEnumerator(ComPtr<IConnectionPoint>(static_cast<IConnectionPoint*>(&events_)), 0);
+        *out = MakeComObject<PointEnumerator>(
+                   ComPtr<IConnectionPoint>(static_cast<IConnectionPoint*>(&events_)), 0)
+                   .Detach();
         return *out != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
@@ -344,27 +298,11 @@ class SimDispatch final : public IDispatch, public IConnectionPointContainer {
   private:
     // The connection point of the application events; lives inside its container and shares its
     // reference count, so neither keeps the other alive in a cycle.
-    class ApplicationEvents final : public IConnectionPoint {
+    class ApplicationEvents final
+        : public ComPart<Implements<IConnectionPoint, &IID_IConnectionPoint>> {
       public:
-        explicit ApplicationEvents(SimDispatch& owner) : owner_(owner) {}
-        virtual ~ApplicationEvents() = default;
-        ApplicationEvents(const ApplicationEvents&) = delete;
-        ApplicationEvents& operator=(const ApplicationEvents&) = delete;
-
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-            if (out == nullptr) {
-                return E_POINTER;
-            }
-            if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
-                *out = static_cast<IConnectionPoint*>(this);
-                AddRef();
-                return S_OK;
-            }
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        ULONG STDMETHODCALLTYPE AddRef() override { return owner_.AddRef(); }
-        ULONG STDMETHODCALLTYPE Release() override { return owner_.Release(); }
+        explicit ApplicationEvents(SimDispatch& owner)
+            : ComPart(static_cast<IDispatch&>(owner)), owner_(owner) {}
 
         HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
             if (iid == nullptr) {
@@ -430,7 +368,19 @@ class SimDispatch final : public IDispatch, public IConnectionPointContainer {
 
     SimDispatch(DispatchRef object, const void* key)
         : object_(std::move(object)), key_(key), events_(*this) {}
-    virtual ~SimDispatch() = default;
+    ~SimDispatch() override { LiveObjects().erase(key_); }
+
+    // Besides IDispatch: our own id, and for the Application _Application and the container.
+    IUnknown* FindInterface(REFIID iid) override {
+        if (IsEqualIID(iid, kIidSimDispatch) ||
+            (application_ && IsEqualIID(iid, kIidApplication))) {
+            return static_cast<IDispatch*>(this);
+        }
+        if (application_ && IsEqualIID(iid, IID_IConnectionPointContainer)) {
+            return static_cast<IConnectionPointContainer*>(this);
+        }
+        return ComObject::FindInterface(iid);
+    }
 
     HRESULT InvokeChecked(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                           EXCEPINFO* exception, UINT* argError) {
@@ -491,7 +441,6 @@ class SimDispatch final : public IDispatch, public IConnectionPointContainer {
 
     const DispatchRef object_;
     const void* const key_;
-    ULONG refs_ = 0;
     bool application_ = false;
     std::shared_ptr<EventLog> log_;
     ApplicationEvents events_;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gridmate/core/automation/dispatch_object.h"
-#include "gridmate/core/automation/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/com_ptr.h"
 
 namespace xlsim::com {
 

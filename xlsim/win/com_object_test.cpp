@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/win/com_object_base.h"
+#include "gridmate/core/automation/win/dispatch_bridge.h"
 #include "xlsim/excel_sim.h"
 
 namespace xlsim::com {
@@ -412,7 +414,8 @@ TEST_F(ComObjectTest, OnlyTheApplicationIsExcelWithEvents) {
 // A COM sink as an add-in would connect it: records each call and may cancel.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class RecordingSink final : public IDispatch {
+class RecordingSink final : public gridmate::win::ComObject<
+                                gridmate::win::Implements<IDispatch, &kIidApplicationEvents>> {
   public:
     struct Call {
         DISPID event;
@@ -420,18 +423,6 @@ class RecordingSink final : public IDispatch {
         std::vector<Variant> args;  // declared order
     };
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, kIidApplicationEvents)) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the stack
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         *count = 0;
         return S_OK;
@@ -458,14 +449,11 @@ class RecordingSink final : public IDispatch {
         return status;
     }
 
-    ULONG refs() const { return refs_; }
+    ULONG refs() const { return RefCount(); }
 
     bool cancel = false;
     HRESULT status = S_OK;
     std::vector<Call> calls;
-
-  private:
-    ULONG refs_ = 1;
 };
 #pragma GCC diagnostic pop
 
@@ -475,26 +463,26 @@ TEST_F(ComObjectTest, EventsReachAComSinkAndCancelComesBack) {
     auto container = app.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
     ComPtr<IConnectionPoint> point;
     ASSERT_EQ(container->FindConnectionPoint(kIidApplicationEvents, point.Receive()), S_OK);
-    RecordingSink sink;
+    const ComPtr<RecordingSink> sink = gridmate::win::MakeComObject<RecordingSink>();
     DWORD cookie = 0;
-    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    ASSERT_EQ(point->Advise(sink.Get(), &cookie), S_OK);
     EXPECT_EQ(excel_.SinkCount(), 1u);
 
     excel_.UserSelect(sheet1_, u"B2:C3");
-    ASSERT_EQ(sink.calls.size(), 1u);
-    EXPECT_EQ(sink.calls[0].event, xl::event::kSheetSelectionChange);
-    EXPECT_EQ(sink.calls[0].types, (std::vector<VARTYPE>{VT_DISPATCH, VT_DISPATCH}));
-    EXPECT_EQ(Describe(sink.calls[0].args[0]), "object Sheet1");
-    EXPECT_EQ(Describe(sink.calls[0].args[1]), "object at $B$2:$C$3");
+    ASSERT_EQ(sink->calls.size(), 1u);
+    EXPECT_EQ(sink->calls[0].event, xl::event::kSheetSelectionChange);
+    EXPECT_EQ(sink->calls[0].types, (std::vector<VARTYPE>{VT_DISPATCH, VT_DISPATCH}));
+    EXPECT_EQ(Describe(sink->calls[0].args[0]), "object Sheet1");
+    EXPECT_EQ(Describe(sink->calls[0].args[1]), "object at $B$2:$C$3");
 
-    sink.cancel = true;
+    sink->cancel = true;
     EXPECT_FALSE(excel_.UserSaveWorkbook(book_));
-    EXPECT_EQ(sink.calls.back().types,
+    EXPECT_EQ(sink->calls.back().types,
               (std::vector<VARTYPE>{VT_DISPATCH, VT_BOOL, VT_BOOL | VT_BYREF}));
     EXPECT_FALSE(excel_.UserCloseWorkbook(book_));
-    EXPECT_EQ(sink.calls.back().types, (std::vector<VARTYPE>{VT_DISPATCH, VT_BOOL | VT_BYREF}));
-    sink.cancel = false;
-    sink.status = E_FAIL;
+    EXPECT_EQ(sink->calls.back().types, (std::vector<VARTYPE>{VT_DISPATCH, VT_BOOL | VT_BYREF}));
+    sink->cancel = false;
+    sink->status = E_FAIL;
     excel_.UserSelect(sheet1_, u"A1");
 
     ASSERT_EQ(log->Deliveries().size(), 4u);
@@ -502,13 +490,13 @@ TEST_F(ComObjectTest, EventsReachAComSinkAndCancelComesBack) {
     EXPECT_EQ(log->Failures(), 1u);
     EXPECT_EQ(log->Deliveries().back().status, E_FAIL);
 
-    sink.calls.clear();
+    sink->calls.clear();
     EXPECT_EQ(point->Unadvise(cookie), S_OK);
     EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
     EXPECT_EQ(excel_.SinkCount(), 0u);
-    EXPECT_EQ(sink.refs(), 1u);
+    EXPECT_EQ(sink->refs(), 1u);
     excel_.UserSelect(sheet2_, u"A1");
-    EXPECT_TRUE(sink.calls.empty());
+    EXPECT_TRUE(sink->calls.empty());
 }
 
 // The add-in's road: the bridge advises a portable sink on the COM Application.

@@ -55,26 +55,11 @@ HRESULT CopyString(const std::wstring& text, BSTR* out) {
 // ---- OfficeObject ---------------------------------------------------------------------------
 
 template <typename Interface>
-HRESULT STDMETHODCALLTYPE OfficeObject<Interface>::QueryInterface(REFIID iid, void** out) {
-    if (out == nullptr) {
-        return E_POINTER;
+IUnknown* OfficeObject<Interface>::FindInterface(REFIID iid) {
+    if (IsEqualIID(iid, iid_)) {
+        return static_cast<Interface*>(this);
     }
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_)) {
-        *out = static_cast<Interface*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-template <typename Interface>
-ULONG STDMETHODCALLTYPE OfficeObject<Interface>::Release() {
-    const ULONG left = --refs_;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
+    return gridmate::win::ComObject<gridmate::win::Implements<Interface>>::FindInterface(iid);
 }
 
 template <typename Interface>

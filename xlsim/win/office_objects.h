@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gridmate/core/automation/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/com_object_base.h"
+#include "gridmate/core/automation/win/com_ptr.h"
 #include "xlsim/win/office_interfaces.h"
 
 namespace xlsim::host {
@@ -21,18 +22,12 @@ struct MemberName {
     DISPID id;
 };
 
-// IUnknown and the name side of IDispatch for an object that answers one interface.
+// The name side of IDispatch for an object that answers one interface, and that interface's id.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 template <typename Interface>
-class OfficeObject : public Interface {
+class OfficeObject : public gridmate::win::ComObject<gridmate::win::Implements<Interface>> {
   public:
-    OfficeObject(const OfficeObject&) = delete;
-    OfficeObject& operator=(const OfficeObject&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
@@ -41,12 +36,13 @@ class OfficeObject : public Interface {
   protected:
     OfficeObject(const IID& iid, std::span<const MemberName> members)
         : iid_(iid), members_(members) {}
-    virtual ~OfficeObject() = default;
+    ~OfficeObject() override = default;
 
   private:
+    IUnknown* FindInterface(REFIID iid) override;
+
     const IID iid_;
     const std::span<const MemberName> members_;
-    ULONG refs_ = 0;
 };
 #pragma GCC diagnostic pop
 

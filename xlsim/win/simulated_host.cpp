@@ -66,16 +66,16 @@ SimulatedHost::~SimulatedHost() {
     application_.Reset();
     // COM's own load of the module goes when COM sweeps unused libraries; ours goes here.
     CoFreeUnusedLibraries();
-    serverModule_.reset();
-    module_.reset();
+    serverModule_.Reset();
+    module_.Reset();
 }
 
 FARPROC SimulatedHost::Export(const char* name) const {
-    return module_ ? GetProcAddress(module_.get(), name) : nullptr;
+    return module_ ? GetProcAddress(module_.Get(), name) : nullptr;
 }
 
 HRESULT SimulatedHost::LoadModule(const std::wstring& path) {
-    module_.reset(LoadLibraryW(path.c_str()));
+    module_.Reset(LoadLibraryW(path.c_str()));
     if (!module_) {
         const DWORD error = GetLastError();
         return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
@@ -137,13 +137,13 @@ HRESULT SimulatedHost::CreateFromUserClasses(const std::wstring& progId) {
     if (FAILED(hr)) {
         return hr;
     }
-    serverModule_.reset(LoadLibraryW(server.c_str()));
+    serverModule_.Reset(LoadLibraryW(server.c_str()));
     if (!serverModule_) {
         return HRESULT_FROM_WIN32(GetLastError());
     }
     using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
     auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(serverModule_.get(), "DllGetClassObject")));
+        reinterpret_cast<void (*)()>(GetProcAddress(serverModule_.Get(), "DllGetClassObject")));
     if (getClassObject == nullptr) {
         return CO_E_ERRORINDLL;
     }

@@ -21,10 +21,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
-#include "gridmate/core/automation/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/com_ptr.h"
+#include "gridmate/core/automation/win/unique_handle.h"
 #include "xlsim/excel_sim.h"
 #include "xlsim/win/com_object.h"
 #include "xlsim/win/office_interfaces.h"
@@ -93,18 +93,14 @@ class SimulatedHost {
     com::EventLog& Events() { return *events_; }
 
   private:
-    struct LibraryCloser {
-        void operator()(HMODULE module) const { FreeLibrary(module); }
-    };
-    using UniqueLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryCloser>;
-
     FARPROC Export(const char* name) const;
     HRESULT CreateFromUserClasses(const std::wstring& progId);
 
     ExcelSim& excel_;
     std::shared_ptr<com::EventLog> events_;
-    UniqueLibrary module_;
-    UniqueLibrary serverModule_;  // the add-in's module as CreateFromUserClasses loaded it
+    gridmate::win::UniqueLibrary module_;
+    gridmate::win::UniqueLibrary
+        serverModule_;  // the add-in's module as CreateFromUserClasses loaded it
     gridmate::win::ComPtr<IDispatch> application_;
     gridmate::win::ComPtr<ComAddIn> comAddIn_;
     gridmate::win::ComPtr<RibbonUi> ribbon_;

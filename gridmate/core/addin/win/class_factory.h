@@ -5,6 +5,8 @@
 
 #include <unknwn.h>
 
+#include "gridmate/core/automation/win/com_object_base.h"
+
 namespace gridmate {
 
 // Creates a new object and asks it for iid; *object is null on failure.
@@ -16,16 +18,11 @@ using CreateInstanceFunction = HRESULT (*)(REFIID iid, void** object);
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // Lives as long as the module (a static object), so its references do not count and do not hold
 // the module; LockServer does, as COM expects.
-class CClassFactory final : public IClassFactory {
+class CClassFactory final
+    : public win::StaticComObject<win::Implements<IClassFactory, &IID_IClassFactory>> {
   public:
     explicit CClassFactory(CreateInstanceFunction create) : create_(create) {}
-    CClassFactory(const CClassFactory&) = delete;
-    CClassFactory& operator=(const CClassFactory&) = delete;
-    virtual ~CClassFactory() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    ~CClassFactory() override = default;
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;

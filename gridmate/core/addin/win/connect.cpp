@@ -4,20 +4,16 @@
 
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <utility>
 
+#include "gridmate/core/automation/win/dispatch_bridge.h"
 #include "gridmate/core/automation/win/last_error.h"
 #include "gridmate/core/automation/win/office_ids.h"
+#include "gridmate/core/automation/win/unique_handle.h"
 
 namespace gridmate {
 
 namespace {
-
-struct IconDestroyer {
-    void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
 
 std::u16string_view View(BSTR text) {
     return {reinterpret_cast<const char16_t*>(text), text == nullptr ? 0 : SysStringLen(text)};
@@ -93,40 +89,6 @@ HRESULT CConnect::Create(std::unique_ptr<IConnectionHooks> hooks, REFIID iid, vo
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE CConnect::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    // IRibbonCallback is first: its IDispatch is the one Office calls callbacks through.
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, IID_IRibbonCallback)) {
-        *object = static_cast<IRibbonCallback*>(this);
-    } else if (IsEqualIID(iid, IID__IDTExtensibility2)) {
-        *object = static_cast<_IDTExtensibility2*>(this);
-    } else if (IsEqualIID(iid, IID_ICustomTaskPaneConsumer)) {
-        *object = static_cast<ICustomTaskPaneConsumer*>(this);
-    } else if (IsEqualIID(iid, IID_IRibbonExtensibility)) {
-        *object = static_cast<IRibbonExtensibility*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE CConnect::AddRef() {
-    return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-ULONG STDMETHODCALLTYPE CConnect::Release() {
-    ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
-}
-
 // ---- IRibbonCallback ------------------------------------------------------------------------
 
 HRESULT CConnect::ConnectedControlId(IDispatch* control, std::u16string& id) const {
@@ -193,7 +155,7 @@ HRESULT STDMETHODCALLTYPE CConnect::OnRibbonGetImage(IDispatch* control, IPictur
         return S_FALSE;
     }
     // A private copy of the icon, not a shared one: the picture owns the handle and destroys it.
-    UniqueIcon icon(
+    win::UniqueIcon icon(
         static_cast<HICON>(LoadImageW(CGridmateModule::Handle(), MAKEINTRESOURCEW(resource),
                                       IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
     if (!icon) {
@@ -202,11 +164,11 @@ HRESULT STDMETHODCALLTYPE CConnect::OnRibbonGetImage(IDispatch* control, IPictur
     PICTDESC picture = {};
     picture.cbSizeofstruct = sizeof(picture);
     picture.picType = PICTYPE_ICON;
-    picture.icon.hicon = icon.get();
+    picture.icon.hicon = icon.Get();
     hr =
         OleCreatePictureIndirect(&picture, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(image));
     if (SUCCEEDED(hr)) {
-        icon.release();  // owned by the picture now
+        icon.Detach();  // owned by the picture now
     }
     return hr;
 }

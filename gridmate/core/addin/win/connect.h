@@ -6,14 +6,14 @@
 
 #include <oaidl.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "gridmate/core/addin/connection_hooks.h"
 #include "gridmate/core/addin/win/gridmate_module.h"
-#include "gridmate/core/automation/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/com_object_base.h"
+#include "gridmate/core/automation/win/com_ptr.h"
 #include "gridmate/core/automation/win/type_info_dispatch.h"
 #include "gridmate/resources/gridmate_idl.h"
 
@@ -26,11 +26,13 @@ inline constexpr WORD kCustomUiResource = 369;
 // interfaces' non-virtual destructors are harmless.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+// IRibbonCallback is first: it is the object's IUnknown, and its IDispatch the one Office calls
+// callbacks through.
 class CConnect final
-    : public TypeInfoDispatch<IRibbonCallback, &IID_IRibbonCallback>,
-      public TypeInfoDispatch<_IDTExtensibility2, &IID__IDTExtensibility2>,
-      public TypeInfoDispatch<ICustomTaskPaneConsumer, &IID_ICustomTaskPaneConsumer>,
-      public TypeInfoDispatch<IRibbonExtensibility, &IID_IRibbonExtensibility>,
+    : public win::ComObject<TypeInfoDispatch<IRibbonCallback, &IID_IRibbonCallback>,
+                            TypeInfoDispatch<_IDTExtensibility2, &IID__IDTExtensibility2>,
+                            TypeInfoDispatch<ICustomTaskPaneConsumer, &IID_ICustomTaskPaneConsumer>,
+                            TypeInfoDispatch<IRibbonExtensibility, &IID_IRibbonExtensibility>>,
       private IAddinHost {
   public:
     // The class object's creation function: a new CConnect with the module's hooks.
@@ -46,11 +48,6 @@ class CConnect final
     // Excel's application object (as _Application), null while not connected.
     IDispatch* ExcelApplication() const { return application_.Get(); }
     ICTPFactory* TaskPaneFactory() const { return taskPaneFactory_.Get(); }
-
-    // IUnknown, shared by every interface of the object.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IRibbonCallback
     HRESULT STDMETHODCALLTYPE OnRibbonLoaded(IDispatch* ribbon) override;
@@ -113,7 +110,6 @@ class CConnect final
     static CConnect* current_;
 
     ModuleLockHolder moduleLock_;
-    std::atomic<ULONG> refs_{0};
 
     win::ComPtr<IDispatch> application_;  // answers _Application
     DispatchRef applicationRef_;          // the same, for the portable features

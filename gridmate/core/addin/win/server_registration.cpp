@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "gridmate/core/automation/win/dispatch_bridge.h"
-#include "gridmate/core/automation/win/scoped_hkey.h"
+#include "gridmate/core/automation/win/com_ptr.h"
+#include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/resources/gridmate_idl.h"
 
 // oleaut32 exports the per-user registration calls, but the mingw-w64 headers do not declare them.
@@ -93,7 +93,7 @@ class RegistryWriter {
     explicit RegistryWriter(HKEY root) : root_(root) {}
 
     HRESULT CreateKey(const std::wstring& path) const {
-        ScopedHKey key;
+        win::UniqueRegistryKey key;
         return FromStatus(RegCreateKeyExW(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                           KEY_SET_VALUE, nullptr, key.Receive(), nullptr));
     }
@@ -101,7 +101,7 @@ class RegistryWriter {
     // name null: the key's unnamed value.
     HRESULT SetString(const std::wstring& path, const wchar_t* name,
                       const std::wstring& value) const {
-        ScopedHKey key;
+        win::UniqueRegistryKey key;
         HRESULT hr =
             FromStatus(RegCreateKeyExW(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                        KEY_SET_VALUE, nullptr, key.Receive(), nullptr));
@@ -114,7 +114,7 @@ class RegistryWriter {
     }
 
     HRESULT SetDword(const std::wstring& path, const wchar_t* name, DWORD value) const {
-        ScopedHKey key;
+        win::UniqueRegistryKey key;
         HRESULT hr =
             FromStatus(RegCreateKeyExW(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                        KEY_SET_VALUE, nullptr, key.Receive(), nullptr));
@@ -132,7 +132,7 @@ class RegistryWriter {
     }
 
     bool Exists(const std::wstring& path) const {
-        ScopedHKey key;
+        win::UniqueRegistryKey key;
         return RegOpenKeyExW(root_, path.c_str(), 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
     }
 
@@ -141,7 +141,7 @@ class RegistryWriter {
         DWORD subkeys = 1;
         DWORD values = 1;
         {
-            ScopedHKey key;
+            win::UniqueRegistryKey key;
             if (RegOpenKeyExW(root_, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS ||
                 RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
                                  &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
@@ -280,7 +280,7 @@ class ClassesRootOverride {
     ClassesRootOverride& operator=(const ClassesRootOverride&) = delete;
 
   private:
-    ScopedHKey key_;
+    win::UniqueRegistryKey key_;
     bool active_ = false;
 };
 
@@ -326,7 +326,7 @@ void RemoveFromOtherView(const ClassesRoot& classes, ITypeLib* library, const TL
                          const std::wstring& version) {
     const std::wstring libraryId = GuidText(attr.guid);
     const REGSAM access = KEY_READ | KEY_WRITE | DELETE | KEY_WOW64_32KEY;
-    ScopedHKey interfaceRoot;
+    win::UniqueRegistryKey interfaceRoot;
     if (RegOpenKeyExW(classes.root, (classes.prefix + L"Interface").c_str(), 0, access,
                       interfaceRoot.Receive()) == ERROR_SUCCESS) {
         for (const GUID& iid : RegisteredInterfaces(library)) {
@@ -340,12 +340,12 @@ void RemoveFromOtherView(const ClassesRoot& classes, ITypeLib* library, const TL
             }
         }
     }
-    ScopedHKey typeLibRoot;
+    win::UniqueRegistryKey typeLibRoot;
     if (RegOpenKeyExW(classes.root, (classes.prefix + L"TypeLib").c_str(), 0, access,
                       typeLibRoot.Receive()) == ERROR_SUCCESS) {
         RegDeleteTreeW(typeLibRoot.Get(), (libraryId + L"\\" + version).c_str());
         // The library's key goes with its last version.
-        ScopedHKey libraryKey;
+        win::UniqueRegistryKey libraryKey;
         DWORD subkeys = 1;
         DWORD values = 1;
         if (RegOpenKeyExW(typeLibRoot.Get(), libraryId.c_str(), 0, KEY_READ | KEY_WOW64_32KEY,

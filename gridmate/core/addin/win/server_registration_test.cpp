@@ -4,24 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "gridmate/core/automation/win/unique_handle.h"
+
 namespace {
 
-struct LibraryCloser {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using UniqueLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryCloser>;
-
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+using gridmate::win::UniqueLibrary;
+using UniqueKey = gridmate::win::UniqueRegistryKey;
 
 constexpr wchar_t kConnectClsid[] = L"{42F0BF60-2590-4458-BAFA-3C67EF936B84}";
 constexpr wchar_t kExcelEventClsid[] = L"{32ACC071-2A6B-4F6F-912B-C7A40BA081F6}";
@@ -34,13 +27,13 @@ constexpr wchar_t kAddinKey[] =
 UniqueKey OpenKey(HKEY root, const std::wstring& path) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return nullptr;
+        return {};
     }
     return UniqueKey(key);
 }
 
 bool KeyExists(HKEY root, const std::wstring& path) {
-    return OpenKey(root, path) != nullptr;
+    return static_cast<bool>(OpenKey(root, path));
 }
 
 // A value as text; "<absent>" when it cannot be read.
@@ -51,12 +44,12 @@ std::wstring StringValue(HKEY root, const std::wstring& path, const wchar_t* nam
     }
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_SZ) {
         return L"<absent>";
     }
     std::wstring text(size / sizeof(wchar_t), L'\0');
-    RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+    RegQueryValueExW(key.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
                      &size);
     while (!text.empty() && text.back() == L'\0') {
         text.pop_back();
@@ -118,7 +111,7 @@ std::set<std::wstring> RegistrySnapshot() {
     for (const auto& place : places) {
         UniqueKey key = OpenKey(place.root, place.path);
         if (key) {
-            Snapshot(key.get(), std::wstring(place.rootName) + L"\\" + place.path, lines);
+            Snapshot(key.Get(), std::wstring(place.rootName) + L"\\" + place.path, lines);
         }
     }
     return lines;
@@ -149,19 +142,19 @@ class ServerRegistration : public testing::Test {
     using RegisterFunction = HRESULT(WINAPI*)();
 
     void SetUp() override {
-        module_.reset(LoadLibraryW(L"Gridmate.dll"));
-        ASSERT_NE(module_, nullptr);
+        module_.Reset(LoadLibraryW(L"Gridmate.dll"));
+        ASSERT_TRUE(module_);
         install_ = reinterpret_cast<InstallFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllInstall")));
+            reinterpret_cast<void*>(GetProcAddress(module_.Get(), "DllInstall")));
         register_ = reinterpret_cast<RegisterFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllRegisterServer")));
+            reinterpret_cast<void*>(GetProcAddress(module_.Get(), "DllRegisterServer")));
         unregister_ = reinterpret_cast<RegisterFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllUnregisterServer")));
+            reinterpret_cast<void*>(GetProcAddress(module_.Get(), "DllUnregisterServer")));
         ASSERT_NE(install_, nullptr);
         ASSERT_NE(register_, nullptr);
         ASSERT_NE(unregister_, nullptr);
         std::wstring path(MAX_PATH, L'\0');
-        path.resize(GetModuleFileNameW(module_.get(), path.data(), MAX_PATH));
+        path.resize(GetModuleFileNameW(module_.Get(), path.data(), MAX_PATH));
         modulePath_ = path;
     }
 
@@ -259,11 +252,11 @@ TEST_F(ServerRegistration, WritesTheClassProgIdAndAddinKeys) {
     }
 
     UniqueKey addin = OpenKey(root, kAddinKey);
-    ASSERT_NE(addin, nullptr);
+    ASSERT_TRUE(addin);
     DWORD type = 0;
     DWORD loadBehavior = 0;
     DWORD size = sizeof(loadBehavior);
-    ASSERT_EQ(RegQueryValueExW(addin.get(), L"LoadBehavior", nullptr, &type,
+    ASSERT_EQ(RegQueryValueExW(addin.Get(), L"LoadBehavior", nullptr, &type,
                                reinterpret_cast<BYTE*>(&loadBehavior), &size),
               ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "gridmate/core/automation/win/com_object_base.h"
+#include "gridmate/core/automation/win/variant_conversion.h"
+
 namespace gridmate {
 
 // Readable values in test failures.
@@ -40,7 +43,10 @@ void PrintTo(const Variant& v, std::ostream* os) {
 
 namespace {
 
+using win::ComObject;
+using win::ComPart;
 using win::ComPtr;
+using win::Implements;
 using win::UniqueBstr;
 using win::UniqueVariant;
 
@@ -77,13 +83,10 @@ HRESULT STDAPICALLTYPE FillInLater(EXCEPINFO* info) {
 class TestObject;
 
 // The object's second dispatch interface: another pointer with the same COM identity.
-class OtherFace final : public IDispatch {
+class OtherFace final : public ComPart<Implements<IDispatch, &IID_IDispatch>> {
   public:
-    explicit OtherFace(TestObject& owner) : owner_(owner) {}
-    virtual ~OtherFace() = default;
+    explicit OtherFace(TestObject& owner);
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
@@ -95,21 +98,9 @@ class OtherFace final : public IDispatch {
 };
 
 // The connection point of the events; keeps the sinks it was given.
-class EventPoint final : public IConnectionPoint {
+class EventPoint final : public ComPart<Implements<IConnectionPoint, &IID_IConnectionPoint>> {
   public:
-    explicit EventPoint(TestObject& owner) : owner_(owner) {}
-    virtual ~EventPoint() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
-            *out = static_cast<IConnectionPoint*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit EventPoint(TestObject& owner);
     HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
         *iid = kEventsIid;
         return S_OK;
@@ -141,27 +132,10 @@ class EventPoint final : public IConnectionPoint {
 };
 
 // Enumerates the single connection point.
-class PointEnumerator final : public IEnumConnectionPoints {
+class PointEnumerator final
+    : public ComObject<Implements<IEnumConnectionPoints, &IID_IEnumConnectionPoints>> {
   public:
     explicit PointEnumerator(IConnectionPoint* point) : point_(point) {}
-    virtual ~PointEnumerator() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumConnectionPoints)) {
-            *out = static_cast<IEnumConnectionPoints*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override {
         ULONG given = 0;
         if (count > 0 && !done_) {
@@ -186,20 +160,20 @@ class PointEnumerator final : public IEnumConnectionPoints {
     }
 
   private:
-    ULONG refs_ = 1;
     ComPtr<IConnectionPoint> point_;
     bool done_ = false;
 };
 
 // A hand-written automation object that counts its references and checks how it is called.
-class TestObject final : public IDispatch,
-                         public IConnectionPointContainer,
-                         public IProvideClassInfo2 {
+class TestObject final
+    : public ComObject<Implements<IDispatch, &IID_IDispatch>,
+                       Implements<IConnectionPointContainer, &IID_IConnectionPointContainer>,
+                       Implements<IProvideClassInfo2>> {
   public:
     TestObject() { ++g_liveObjects; }
-    virtual ~TestObject() { --g_liveObjects; }
+    ~TestObject() override { --g_liveObjects; }
 
-    LONG refs() const { return refs_; }
+    LONG refs() const { return static_cast<LONG>(RefCount()); }
     // Names the event source through IProvideClassInfo2 and hides the connection point list.
     void AnnounceSource() { announcesSource_ = true; }
     EventPoint& point() { return point_; }
@@ -216,35 +190,6 @@ class TestObject final : public IDispatch,
                               nullptr, nullptr, nullptr);
         }
         return hr;
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-            *out = static_cast<IDispatch*>(this);
-        } else if (IsEqualIID(iid, kOtherIid)) {
-            *out = &other_;
-        } else if (announcesSource_ && (IsEqualIID(iid, IID_IProvideClassInfo2) ||
-                                        IsEqualIID(iid, IID_IProvideClassInfo))) {
-            *out = static_cast<IProvideClassInfo2*>(this);
-        } else if (IsEqualIID(iid, IID_IConnectionPointContainer)) {
-            *out = static_cast<IConnectionPointContainer*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return static_cast<ULONG>(left);
     }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -307,7 +252,7 @@ class TestObject final : public IDispatch,
                 return Fail(params->rgvarg[0].lVal, exception);
             case kChild:
                 result->vt = VT_DISPATCH;
-                result->pdispVal = new TestObject;
+                result->pdispVal = win::MakeComObject<TestObject>().Detach();
                 return S_OK;
             case kAsUnknown:
                 result->vt = VT_UNKNOWN;
@@ -336,7 +281,7 @@ class TestObject final : public IDispatch,
             *out = nullptr;
             return E_NOTIMPL;
         }
-        *out = new PointEnumerator(&point_);
+        *out = win::MakeComObject<PointEnumerator>(&point_).Detach();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
@@ -350,6 +295,17 @@ class TestObject final : public IDispatch,
     }
 
   private:
+    // The second face and the class information (when announced) besides the listed interfaces.
+    IUnknown* FindInterface(REFIID iid) override {
+        if (IsEqualIID(iid, kOtherIid)) {
+            return &other_;
+        }
+        if (IsEqualIID(iid, IID_IProvideClassInfo2) || IsEqualIID(iid, IID_IProvideClassInfo)) {
+            return announcesSource_ ? static_cast<IProvideClassInfo2*>(this) : nullptr;
+        }
+        return ComObject::FindInterface(iid);
+    }
+
     static HRESULT Describe(const DISPPARAMS& params, VARIANT& result) {
         if (params.cArgs < 1 || params.cArgs > 3) {
             return DISP_E_BADPARAMCOUNT;
@@ -417,21 +373,16 @@ class TestObject final : public IDispatch,
         }
     }
 
-    LONG refs_ = 1;
     bool announcesSource_ = false;
     OtherFace other_{*this};
     EventPoint point_{*this};
     UniqueVariant value_;
 };
 
+OtherFace::OtherFace(TestObject& owner) : ComPart(static_cast<IDispatch&>(owner)), owner_(owner) {}
+// Every interface of the object, so that the identity is the object's.
 HRESULT OtherFace::QueryInterface(REFIID iid, void** out) {
     return owner_.QueryInterface(iid, out);
-}
-ULONG OtherFace::AddRef() {
-    return owner_.AddRef();
-}
-ULONG OtherFace::Release() {
-    return owner_.Release();
 }
 HRESULT OtherFace::GetTypeInfoCount(UINT* count) {
     return owner_.GetTypeInfoCount(count);
@@ -447,12 +398,8 @@ HRESULT OtherFace::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARA
     return owner_.Invoke(id, iid, lcid, flags, params, result, exception, argError);
 }
 
-ULONG EventPoint::AddRef() {
-    return owner_.AddRef();
-}
-ULONG EventPoint::Release() {
-    return owner_.Release();
-}
+EventPoint::EventPoint(TestObject& owner)
+    : ComPart(static_cast<IDispatch&>(owner)), owner_(owner) {}
 HRESULT EventPoint::GetConnectionPointContainer(IConnectionPointContainer** out) {
     *out = &owner_;
     owner_.AddRef();
@@ -532,8 +479,8 @@ class BridgeTest : public ComTest {
         EXPECT_TRUE(object_->point().sinks.empty());
     }
 
-    TestObject* object_ = new TestObject;
-    ComPtr<IDispatch> held_ = ComPtr<IDispatch>::Adopt(object_);
+    ComPtr<TestObject> held_ = win::MakeComObject<TestObject>();
+    TestObject* object_ = held_.Get();
     DispatchRef ref_ = WrapDispatch(object_);
 };
 
@@ -769,8 +716,8 @@ TEST_F(ComTest, FromVariantRejectsWhatHasNoPortableForm) {
     VariantInit(&bareVariant);
     bareVariant.vt = VT_VARIANT;
     // A connection point answers IUnknown but not IDispatch.
-    TestObject* object = new TestObject;
-    ComPtr<IDispatch> held = ComPtr<IDispatch>::Adopt(object);
+    const ComPtr<TestObject> held = win::MakeComObject<TestObject>();
+    TestObject* object = held.Get();
     VARIANT unknown;
     VariantInit(&unknown);
     unknown.vt = VT_UNKNOWN;

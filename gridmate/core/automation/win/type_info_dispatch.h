@@ -7,7 +7,8 @@
 #include <oaidl.h>
 #include <oleauto.h>
 
-#include "gridmate/core/automation/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/com_object_base.h"
+#include "gridmate/core/automation/win/com_ptr.h"
 
 namespace gridmate {
 
@@ -19,11 +20,12 @@ HRESULT LoadModuleTypeInfo(REFIID iid, ITypeInfo** info);
 // interfaces' non-virtual destructors are harmless.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-// Implements the IDispatch members of Interface through its type information. The derived class
-// provides IUnknown and the interface's own methods. Each base of this kind keeps its own type
-// information, so an object with several dual interfaces answers for each of them.
+// Implements the IDispatch members of Interface through its type information; an entry of
+// win::ComObject's list, which provides IUnknown. The derived class provides the interface's own
+// methods. Each base of this kind keeps its own type information, so an object with several dual
+// interfaces answers for each of them.
 template <typename Interface, const IID* InterfaceId>
-class TypeInfoDispatch : public Interface {
+class TypeInfoDispatch : public win::Implements<Interface, InterfaceId> {
   public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (count == nullptr) {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "gridmate/core/automation/win/scoped_hkey.h"
 #include "gridmate/core/automation/win/this_module.h"
+#include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/core/settings/settings_store.h"
 
 namespace gridmate {
@@ -52,7 +52,7 @@ std::wstring CRegistrySettingsBackend::SectionPath(std::u16string_view section) 
 
 std::optional<CRegistrySettingsBackend::RawValue> CRegistrySettingsBackend::Query(
     std::u16string_view section, std::u16string_view entry) const {
-    ScopedHKey key;
+    win::UniqueRegistryKey key;
     if (RegOpenKeyExW(root_, SectionPath(section).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
         ERROR_SUCCESS) {
         return std::nullopt;
@@ -87,7 +87,7 @@ bool CRegistrySettingsBackend::Set(std::u16string_view section, std::u16string_v
     if (size > MAXDWORD) {
         return false;
     }
-    ScopedHKey key;
+    win::UniqueRegistryKey key;
     if (RegCreateKeyExW(root_, SectionPath(section).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS) {
         return false;

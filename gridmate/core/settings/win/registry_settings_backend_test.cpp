@@ -6,9 +6,9 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/core/settings/settings_store.h"
 
 namespace gridmate {
@@ -21,15 +21,16 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr wchar_t kProfileKey[] = L"Software\\Veltrum\\Excel\\gm_settings_test";
 
 void DeleteKeyIfEmpty(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    win::UniqueRegistryKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, key.Receive()) !=
+        ERROR_SUCCESS) {
         return;
     }
     DWORD subkeys = 0;
     DWORD values = 0;
-    const LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                                         &values, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(key);
+    const LONG result = RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                         nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    key.Reset();
     if (result == ERROR_SUCCESS && subkeys == 0 && values == 0) {
         RegDeleteKeyW(HKEY_CURRENT_USER, path);
     }
@@ -73,15 +74,14 @@ std::optional<RawValue> ReadRaw(const wchar_t* section, const wchar_t* name) {
 }
 
 void WriteRaw(const wchar_t* section, const wchar_t* name, DWORD type, const Bytes& bytes) {
-    HKEY key = nullptr;
+    win::UniqueRegistryKey key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, SubkeyOf(section).c_str(), 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, &key, nullptr),
+                              KEY_SET_VALUE, nullptr, key.Receive(), nullptr),
               ERROR_SUCCESS);
     const BYTE none = 0;
-    EXPECT_EQ(RegSetValueExW(key, name, 0, type, bytes.empty() ? &none : bytes.data(),
+    EXPECT_EQ(RegSetValueExW(key.Get(), name, 0, type, bytes.empty() ? &none : bytes.data(),
                              static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
-    RegCloseKey(key);
 }
 
 Bytes Dword(std::uint32_t value) {
@@ -127,16 +127,12 @@ TEST(CurrentModuleProfileName, IsTheFileNameOfTheModuleWithoutExtension) {
 }
 
 TEST(CurrentModuleProfileName, IsThatOfTheDllHoldingTheCode) {
-    struct LibraryCloser {
-        void operator()(HMODULE module) const { FreeLibrary(module); }
-    };
-    const std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryCloser> probe(
-        LoadLibraryW(L"gm_settings_probe.dll"));
-    ASSERT_NE(probe, nullptr) << "error " << GetLastError();
+    const win::UniqueLibrary probe(LoadLibraryW(L"gm_settings_probe.dll"));
+    ASSERT_TRUE(probe) << "error " << GetLastError();
     // Through void (*)() so the cast from FARPROC is not taken for a mistake.
     using ProbePath = int (*)(char16_t*, int);
     const auto probePath = reinterpret_cast<ProbePath>(
-        reinterpret_cast<void (*)()>(GetProcAddress(probe.get(), "GmSettingsProbePath")));
+        reinterpret_cast<void (*)()>(GetProcAddress(probe.Get(), "GmSettingsProbePath")));
     ASSERT_NE(probePath, nullptr);
     char16_t path[256] = {};
     const int length = probePath(path, 256);
