@@ -33,6 +33,7 @@ namespace {
 
 using testing_com::Fake;
 using testing_com::FakeRibbonControl;
+using testing_com::InvokeByName;
 using win::ComPtr;
 using win::UniqueBstr;
 
@@ -164,19 +165,6 @@ class ConnectRouting : public testing::Test {
         return extensibility_->OnConnection(excel.Get(), 1, nullptr, nullptr);
     }
 
-    HRESULT InvokeByName(const wchar_t* name, std::vector<VARIANT> args) {
-        DISPID id = 0;
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        std::reverse(args.begin(), args.end());
-        DISPPARAMS params = {args.data(), nullptr, static_cast<UINT>(args.size()), 0};
-        return dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                                 nullptr, nullptr, nullptr);
-    }
-
     Journal journal_;
     ComPtr<IDispatch> dispatch_;
     ComPtr<IRibbonCallback> callback_;
@@ -215,10 +203,11 @@ TEST_F(ConnectRouting, ActionsCarryThePressedStateHoweverItArrives) {
     VARIANT pressedByReference = Arg(VT_BOOL | VT_BYREF);
     V_BOOLREF(&pressedByReference) = &referred;
 
-    EXPECT_EQ(InvokeByName(L"OnRibbonAction", {control, pressedTrue}), S_OK);
-    EXPECT_EQ(InvokeByName(L"OnRibbonAction", {control, pressedFalse}), S_OK);
-    EXPECT_EQ(InvokeByName(L"OnRibbonAction", {control, pressedByReference}), S_OK);
-    EXPECT_EQ(InvokeByName(L"OnRibbonAction2", {control}), S_OK);
+    EXPECT_EQ(InvokeByName(dispatch_.Get(), L"OnRibbonAction", {control, pressedTrue}), S_OK);
+    EXPECT_EQ(InvokeByName(dispatch_.Get(), L"OnRibbonAction", {control, pressedFalse}), S_OK);
+    EXPECT_EQ(InvokeByName(dispatch_.Get(), L"OnRibbonAction", {control, pressedByReference}),
+              S_OK);
+    EXPECT_EQ(InvokeByName(dispatch_.Get(), L"OnRibbonAction2", {control}), S_OK);
 
     const std::u16string id = u"Veltrum_DataShowPane";
     EXPECT_EQ(journal_.actions, (std::vector<std::pair<std::u16string, bool>>{

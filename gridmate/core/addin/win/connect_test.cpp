@@ -6,25 +6,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <regex>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
-#include "gridmate/core/automation/win/dispatch_bridge.h"
+#include "gridmate/core/automation/win/com_ptr.h"
 #include "gridmate/resources/gridmate_idl.h"
 #include "testing/win/com_test_doubles.h"
 
 namespace {
 
+using gridmate::testing_com::DispatchArg;
 using gridmate::testing_com::FakeDispatch;
 using gridmate::testing_com::FakeRibbonControl;
+using gridmate::testing_com::InvokeByName;
 using gridmate::win::ComPtr;
 using gridmate::win::UniqueBstr;
 using gridmate::win::UniqueVariant;
@@ -165,36 +163,11 @@ class Connect : public testing::Test {
         return ribbonExtensibility_->GetCustomUI(ribbonId.Get(), text.Receive());
     }
 
-    // IDispatch::Invoke of a callback by name, arguments in declared order.
-    HRESULT InvokeByName(const wchar_t* name, std::initializer_list<VARIANT> args, VARIANT* result,
-                         EXCEPINFO* exception) {
-        DISPID id = 0;
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        std::vector<VARIANT> reversed(args.begin(), args.end());
-        std::reverse(reversed.begin(), reversed.end());
-        DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        UINT argumentError = 0;
-        return dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                                 result, exception, &argumentError);
-    }
-
     ComPtr<IDispatch> dispatch_;
     ComPtr<_IDTExtensibility2> extensibility_;
     ComPtr<IRibbonExtensibility> ribbonExtensibility_;
     ComPtr<ICustomTaskPaneConsumer> taskPaneConsumer_;
 };
-
-VARIANT DispatchArg(IDispatch* object) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_DISPATCH;
-    V_DISPATCH(&v) = object;  // borrowed for the call
-    return v;
-}
 
 TEST_F(Connect, CreatesThroughComByProgIdWhenRegisteredMachineWide) {
     HMODULE module = GetModuleHandleW(L"Gridmate.dll");
@@ -292,7 +265,7 @@ TEST_F(Connect, TakesThePressedStateByValueAndByReference) {
     V_VT(&byValue) = VT_BOOL;
     V_BOOL(&byValue) = VARIANT_TRUE;
     EXPECT_EQ(
-        InvokeByName(L"OnRibbonAction", {DispatchArg(control.Get()), byValue}, nullptr, nullptr),
+        InvokeByName(dispatch_.Get(), L"OnRibbonAction", {DispatchArg(control.Get()), byValue}),
         S_OK);
 
     VARIANT_BOOL pressed = VARIANT_TRUE;
@@ -300,14 +273,14 @@ TEST_F(Connect, TakesThePressedStateByValueAndByReference) {
     VariantInit(&byReference);
     V_VT(&byReference) = VT_BOOL | VT_BYREF;
     V_BOOLREF(&byReference) = &pressed;
-    EXPECT_EQ(InvokeByName(L"OnRibbonAction", {DispatchArg(control.Get()), byReference}, nullptr,
-                           nullptr),
-              S_OK);
+    EXPECT_EQ(
+        InvokeByName(dispatch_.Get(), L"OnRibbonAction", {DispatchArg(control.Get()), byReference}),
+        S_OK);
 
     UniqueVariant label;
-    EXPECT_EQ(
-        InvokeByName(L"OnRibbonGetLabel", {DispatchArg(control.Get())}, label.Receive(), nullptr),
-        S_OK);
+    EXPECT_EQ(InvokeByName(dispatch_.Get(), L"OnRibbonGetLabel", {DispatchArg(control.Get())},
+                           label.Receive()),
+              S_OK);
     ASSERT_EQ(V_VT(&label.Get()), VT_BSTR);
     EXPECT_NE(SysStringLen(V_BSTR(&label.Get())), 0u);
 
@@ -318,8 +291,8 @@ TEST_F(Connect, ACallbackWithoutARibbonControlFailsWithEPointer) {
     ComPtr<IDispatch> notAControl = Make<FakeDispatch>();
     EXCEPINFO exception = {};
     UniqueVariant label;
-    HRESULT hr = InvokeByName(L"OnRibbonGetLabel", {DispatchArg(notAControl.Get())},
-                              label.Receive(), &exception);
+    HRESULT hr = InvokeByName(dispatch_.Get(), L"OnRibbonGetLabel",
+                              {DispatchArg(notAControl.Get())}, label.Receive(), &exception);
     EXPECT_TRUE(hr == E_POINTER || (hr == DISP_E_EXCEPTION && exception.scode == E_POINTER))
         << std::hex << hr << " " << exception.scode;
     SysFreeString(exception.bstrSource);
