@@ -1,7 +1,7 @@
 // Parse, Layout and Flatten on arbitrary text. Besides memory and UB errors, fails when a writer
-// loses or reorders token text. Input: when the first byte is odd, the rest is read as UTF-16 code
-// units (little-endian pairs); otherwise every byte is one code unit, which reaches the ASCII
-// syntax far more often.
+// loses or reorders token text, or when the flat text does not read back into itself. Input: when
+// the first byte is odd, the rest is read as UTF-16 code units (little-endian pairs); otherwise
+// every byte is one code unit, which reaches the ASCII syntax far more often.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     formula.Parse(text);
     const TokenList& tokens = formula.Tokens();
     const std::u16string flat = formula.Flatten();
-    Check(tokens.empty() == flat.empty());
+    // Tokens of nothing but blanks write no formula.
+    Check(!tokens.empty() || flat.empty());
     Check(flat.empty() || flat.front() == u'=');
 
     bool blanksInTokens = false;
@@ -82,11 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         }
     }
 
-    // The written text goes back through the tokenizer when the user edits it again. Broken text
-    // need not settle: "=)\t)" writes "=\t", which gives no tokens, and "=F(G(;" grows a ")" on
-    // every pass because each ";" pops the next open call.
+    // The written text goes back through the tokenizer when the user edits it again, and gives
+    // the same text whatever the text first given was.
     formula.Parse(flat);
-    const std::u16string again = formula.Flatten();
-    Check(again.empty() || again.front() == u'=');
+    Check(formula.Flatten() == flat);
     return 0;
 }

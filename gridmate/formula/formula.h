@@ -24,7 +24,8 @@ class Formula {
 
     // One token per line, calls indented by tabs; empty when there are no tokens.
     std::u16string Layout(bool newLineBeforeParenthesis, bool commaOnOwnLine) const;
-    // The formula text rebuilt from the tokens; empty when there are no tokens.
+    // The formula text rebuilt from the tokens; empty when there are none or they hold nothing
+    // but blanks. Parsing what it gives and flattening again gives the same text.
     std::u16string Flatten() const;
 
   private:

@@ -227,16 +227,13 @@ std::u16string WithoutLayoutBlanks(std::u16string text) {
 }
 
 // Every layout keeps every token's text, in order (and, when the tokens hold no line breaks or
-// tabs, nothing else). For a well-formed formula the flat text is also a fixed point; broken ones
-// need not settle at once (a space before an unexpected token goes one pass later, a closer that
-// pops a start of another kind writes that kind's closer).
-void ExpectWritersKeepText(std::u16string_view text, bool wellFormed) {
+// tabs, nothing else), and the flat text is a fixed point: the editor may write it back and read
+// it again any number of times.
+void ExpectWritersKeepText(std::u16string_view text) {
     Formula formula;
     formula.Parse(text);
     const std::u16string flat = formula.Flatten();
-    if (wellFormed) {
-        ASSERT_EQ(Printable(FlattenOf(flat)), Printable(flat)) << "from " << Printable(text);
-    }
+    ASSERT_EQ(Printable(FlattenOf(flat)), Printable(flat)) << "from " << Printable(text);
 
     bool blanksInTokens = false;
     for (const auto& token : formula.Tokens()) {
@@ -289,9 +286,36 @@ TEST(FormulaPropertyTest, WritersKeepEveryTokenText) {
     FormulaGenerator generator(kSeed + 1);
     for (int i = 0; i < kFormulas; ++i) {
         const auto pieces = generator.Make();
-        ExpectWritersKeepText(generator.Decorated(pieces), true);
-        ExpectWritersKeepText(generator.WithLineBreaks(pieces), true);
-        ExpectWritersKeepText(generator.Mutated(FormulaGenerator::Canonical(pieces)), false);
+        ExpectWritersKeepText(generator.Decorated(pieces));
+        ExpectWritersKeepText(generator.WithLineBreaks(pieces));
+        ExpectWritersKeepText(generator.Mutated(FormulaGenerator::Canonical(pieces)));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// Text made of the characters that steer the tokenizer, in any order: mostly after an "=", with
+// blanks around it now and then.
+std::u16string Garbage(std::mt19937& random) {
+    static constexpr std::u16string_view kCharacters =
+        u"=()();;,,{}\"'!:+-*/^&%<>#[].0123456789EAaBbFz    \t";
+    const auto below = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    std::u16string text = below(8) == 0 ? u" " : u"";
+    if (below(10) != 0) {
+        text += u'=';
+    }
+    const size_t length = 1 + below(24);
+    for (size_t i = 0; i < length; ++i) {
+        text += kCharacters[below(kCharacters.size())];
+    }
+    return text;
+}
+
+TEST(FormulaPropertyTest, AnyTextSettlesAfterOneRound) {
+    std::mt19937 random(kSeed + 2);
+    for (int i = 0; i < 3 * kFormulas; ++i) {
+        ExpectWritersKeepText(Garbage(random));
         if (HasFatalFailure()) {
             return;
         }

@@ -3,53 +3,110 @@
 #include <string_view>
 #include <vector>
 
+#include "gridmate/formula/scientific_notation.h"
+
 namespace ExcelFormula {
 
 namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
 
-// The tokenizer turns ";" into an argument token followed by the start of the next array row; the
-// writers turn it back into ";" so that the constant keeps its rows.
-bool IsRowSeparator(const Token& token, const Token* next) {
-    return token.type == TokenType::Argument && next != nullptr &&
-           next->type == TokenType::ArrayRow && next->IsStart();
+bool IsRowStart(const Token* token) {
+    return token != nullptr && token->type == TokenType::ArrayRow && token->IsStart();
 }
 
-void AppendFlat(std::u16string& out, const Token& token, const Token* next) {
-    if (token.IsStart()) {
-        out += token.text;
-        switch (token.type) {
-            case TokenType::Function:
-            case TokenType::Subexpression:
-                out += u'(';
-                break;
-            case TokenType::Array:
-                out += u'{';
-                break;
-            default:
-                break;
-        }
-    } else if (token.IsStop()) {
-        switch (token.type) {
-            case TokenType::Function:
-            case TokenType::Subexpression:
-                out += u')';
-                break;
-            case TokenType::Array:
-                out += u'}';
-                break;
-            case TokenType::ArrayRow:
-                break;
-            default:
-                out += token.text;
-                break;
-        }
-    } else if (IsRowSeparator(token, next)) {
-        out += u';';
-    } else {
-        out += token.text;
+// The tokenizer makes one ";" into an argument "," followed by the start of an array row.
+bool IsRowSeparator(const Token* token, const Token* next) {
+    return token != nullptr && token->type == TokenType::Argument && IsRowStart(next);
+}
+
+// A name, reference or number: the tokenizer only ends it at the next delimiter, so what is
+// written after it may run into it.
+bool LeavesNameOpen(const Token& token) {
+    return token.type == TokenType::Operand && token.subtype != TokenSubtype::Error &&
+           !token.text.empty() && token.text.front() != u'"';
+}
+
+// Whether the tokenizer, in the middle of the name, takes the character as the end of it and
+// keeps it an operand. A "(" makes it a call's name, which is the same text and again begins an
+// operand. Anything else would run on into the name, change where a sign of scientific notation
+// is read, or turn the name into an unexpected token and so drop an intersection before it.
+bool EndsName(std::u16string_view name, char16_t c) {
+    switch (c) {
+        case u' ':
+        case u'(':
+        case u')':
+        case u',':
+        case u';':
+        case u'}':
+        case u'%':
+        case u'*':
+        case u'/':
+        case u'^':
+        case u'&':
+        case u'=':
+        case u'<':
+        case u'>':
+            return true;
+        case u'+':
+        case u'-':
+            return !(name.size() > 1 && MatchesScientificNotation(name));
+        default:
+            return false;
     }
+}
+
+// The text each token is written as, the same for both writers. Most tokens write their own text;
+// the others write what the tokenizer makes them from again, so that a written formula reads back
+// into the same text: "(" after a call's name, "{" for an array (it opens the first row too), a
+// ";" for a stop, the argument and the row start it made, "}" for a row stop and the array stop
+// after it, and ")" for any other stop (a closer ends whatever is open). A space ends a name that
+// what follows would run into: it is white space, or an intersection where one then stands.
+std::vector<std::u16string> WrittenTexts(const std::vector<const Token*>& tokens) {
+    std::vector<std::u16string> written(tokens.size());
+    const auto at = [&tokens](size_t i) { return i < tokens.size() ? tokens[i] : nullptr; };
+    const auto closesArray = [&at](size_t i) {
+        return at(i) != nullptr && at(i)->type == TokenType::Array && at(i)->IsStop() &&
+               !IsRowSeparator(at(i + 1), at(i + 2));
+    };
+    const Token* openName = nullptr;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = *tokens[i];
+        size_t target = i;  // the token whose entry holds the piece
+        size_t last = i;    // the last token the piece stands for
+        std::u16string piece;
+        if (token.IsStop() && IsRowSeparator(at(i + 1), at(i + 2))) {
+            // A ";" closes whatever is open before it opens the row: it writes this stop too.
+            piece = u";";
+            target = i + 1;
+            last = i + 2;
+        } else if (token.IsStop() && token.type == TokenType::ArrayRow && closesArray(i + 1)) {
+            piece = u"}";
+            target = last = i + 1;
+        } else if (token.IsStop()) {
+            piece = u")";
+        } else if (IsRowSeparator(&token, at(i + 1))) {
+            piece = u";";  // closes nothing: nothing was open
+            last = i + 1;
+        } else {
+            piece = token.text;
+            if (token.IsCall() && token.IsStart()) {
+                piece += u'(';
+            } else if (token.type == TokenType::Array && token.IsStart()) {
+                piece += u'{';
+            }
+        }
+        i = last;
+        if (piece.empty()) {
+            continue;
+        }
+        if (openName != nullptr && !EndsName(openName->text, piece.front())) {
+            piece.insert(piece.begin(), u' ');
+        }
+        openName = target == last && LeavesNameOpen(token) ? &token : nullptr;
+        written[target] = std::move(piece);
+    }
+    return written;
 }
 
 std::vector<const Token*> WithoutNulls(const TokenList& tokens) {
@@ -63,16 +120,13 @@ std::vector<const Token*> WithoutNulls(const TokenList& tokens) {
     return result;
 }
 
-const Token* At(const std::vector<const Token*>& tokens, size_t i) {
-    return i < tokens.size() ? tokens[i] : nullptr;
-}
-
 // One line unit of the layout.
 enum class ItemKind { Open, Close, Separator, Operand, Infix, Other };
 
 struct LayoutItem {
     std::u16string text;
     ItemKind kind;
+    bool infix = false;  // made of an operator between two operands, such as the union ","
 };
 
 // Index of the stop that closes the array constant starting at `start`, or the last index when the
@@ -91,44 +145,39 @@ size_t ArrayEnd(const std::vector<const Token*>& tokens, size_t start) {
     return tokens.size() - 1;
 }
 
-// Turns the tokens into line units. An array constant is a literal: breaking it over lines would
-// only scatter its items, so the whole constant, braces to braces, becomes one operand unit and
-// stays on one line; a row separator inside it is written ";".
+// Turns the tokens into line units that write what Flatten writes. An array constant is a
+// literal: breaking it over lines would only scatter its items, so the whole constant, braces to
+// braces, becomes one operand unit and stays on one line.
 std::vector<LayoutItem> MakeItems(const std::vector<const Token*>& tokens) {
+    std::vector<std::u16string> written = WrittenTexts(tokens);
     std::vector<LayoutItem> items;
     items.reserve(tokens.size());
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = *tokens[i];
+        std::u16string& text = written[i];
+        const bool infix = token.type == TokenType::OperatorInfix;
         if (token.type == TokenType::Array && token.IsStart()) {
             const size_t end = ArrayEnd(tokens, i);
-            std::u16string text;
-            for (size_t k = i; k <= end; ++k) {
-                AppendFlat(text, *tokens[k], At(tokens, k + 1));
+            for (size_t k = i + 1; k <= end; ++k) {
+                text += written[k];
             }
             items.push_back({std::move(text), ItemKind::Operand});
             i = end;
         } else if (token.IsCall() && token.IsStart()) {
-            items.push_back({token.text, ItemKind::Open});
+            text.pop_back();  // the "(" that Layout places itself
+            items.push_back({std::move(text), ItemKind::Open});
         } else if (token.IsCall() && token.IsStop()) {
-            items.push_back({{}, ItemKind::Close});
-        } else if (IsRowSeparator(token, At(tokens, i + 1))) {
-            items.push_back({u";", ItemKind::Separator});
-        } else if (token.text == u",") {
-            items.push_back({token.text, ItemKind::Separator});
-        } else if (token.type == TokenType::ArrayRow || token.type == TokenType::Array) {
-            // A row marker outside any array constant (";" typed outside braces) has nothing to
-            // show; keep whatever text a hand-made token might carry.
-            std::u16string text;
-            AppendFlat(text, token, At(tokens, i + 1));
-            if (!text.empty()) {
-                items.push_back({std::move(text), ItemKind::Other});
-            }
+            items.push_back({std::move(text), ItemKind::Close});  // empty when a ";" closed it
+        } else if (text.empty()) {
+            continue;
+        } else if (text == u"," || text == u";") {
+            items.push_back({std::move(text), ItemKind::Separator, infix});
         } else if (token.type == TokenType::Operand) {
-            items.push_back({token.text, ItemKind::Operand});
-        } else if (token.type == TokenType::OperatorInfix) {
-            items.push_back({token.text, ItemKind::Infix});
+            items.push_back({std::move(text), ItemKind::Operand});
+        } else if (infix) {
+            items.push_back({std::move(text), ItemKind::Infix, true});
         } else {
-            items.push_back({token.text, ItemKind::Other});
+            items.push_back({std::move(text), ItemKind::Other});
         }
     }
     return items;
@@ -144,7 +193,8 @@ bool JoinsPreviousLine(const LayoutItem* previous, const LayoutItem& item, const
         return false;
     }
     if (item.kind == ItemKind::Operand) {
-        return previous != nullptr && previous->kind == ItemKind::Infix;
+        // An operator and its right operand share a line, the union "," as much as any other.
+        return previous != nullptr && previous->infix;
     }
     if (item.kind == ItemKind::Infix) {
         return next == nullptr || next->kind != ItemKind::Open;
@@ -185,8 +235,11 @@ std::u16string LayoutTokens(const TokenList& tokens, bool newLineBeforeParenthes
                 break;
             case ItemKind::Close:
                 --level;
+                if (item.text.empty()) {
+                    continue;  // the ";" that closed the call follows and ends the line
+                }
                 Indent(out, level);
-                out += u')';
+                out += item.text;
                 break;
             default:
                 if (JoinsPreviousLine(previous, item, next, commaOnOwnLine)) {
@@ -207,14 +260,15 @@ std::u16string LayoutTokens(const TokenList& tokens, bool newLineBeforeParenthes
 
 std::u16string FlattenTokens(const TokenList& tokens) {
     const std::vector<const Token*> present = WithoutNulls(tokens);
-    if (present.empty()) {
-        return {};
-    }
     std::u16string out = u"=";
-    for (size_t i = 0; i < present.size(); ++i) {
-        AppendFlat(out, *present[i], At(present, i + 1));
+    for (std::u16string& text : WrittenTexts(present)) {
+        out += text;
     }
-    return out;
+    // The tokenizer trims spaces and tabs at the end, so writing them would not read back; a
+    // formula of nothing else is no formula.
+    const size_t end = out.find_last_not_of(u" \t");
+    out.resize(end + 1);
+    return out.size() < 2 ? std::u16string() : out;
 }
 
 }  // namespace ExcelFormula

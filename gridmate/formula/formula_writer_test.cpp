@@ -78,18 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{u"=A1+", true, false, Lines({u"=A1+"})},
         // A first token that joins has no line break to take back.
         LayoutCase{u"=*A1", true, false, Lines({u"=*A1"})},
-        LayoutCase{u"=,A1", true, false, Lines({u"=,", u"A1"})},
+        // An operand joins the union "," before it, as it joins any operator.
+        LayoutCase{u"=,A1", true, false, Lines({u"=,A1"})},
+        LayoutCase{u"=A1,B1", true, false, Lines({u"=A1,B1"})},
+        LayoutCase{u"=(A1,B1)", true, false, Lines({u"=(", u"\tA1,B1", u")"})},
+        LayoutCase{u"=SUM(A1),B1", false, false, Lines({u"=SUM(", u"\tA1", u"),B1"})},
         // An operator before a call stays on its own line; after a stop it starts a new line.
         LayoutCase{u"=1+SUM(2)", false, false, Lines({u"=1", u"+", u"SUM(", u"\t2", u")"})},
         LayoutCase{u"=(1)&2", true, false, Lines({u"=(", u"\t1", u")", u"&2"})},
         // A subexpression has no name, so there is no line break before its parenthesis.
-        LayoutCase{u"=(A1,B1)", true, true, Lines({u"=(", u"\tA1", u"\t,", u"\tB1", u")"})},
+        LayoutCase{u"=(A1,B1)", true, true, Lines({u"=(", u"\tA1", u"\t,B1", u")"})},
         LayoutCase{u"=-A1%", true, false, Lines({u"=-", u"A1", u"%"})},
         LayoutCase{u"=A1 B1", true, false, Lines({u"=A1 B1"})},
         // A name ending in a line break gets no second one.
         LayoutCase{u"=SUM\r\n(1)", true, false, Lines({u"=SUM", u"(", u"\t1", u")"})},
         // An unclosed call leaves its arguments indented.
-        LayoutCase{u"=SUM(1", false, false, Lines({u"=SUM(", u"\t1"})}));
+        LayoutCase{u"=SUM(1", false, false, Lines({u"=SUM(", u"\t1"})},
+        // A ";" that closes a call ends the line like a comma.
+        LayoutCase{u"=SUM(1;2)", true, false, Lines({u"=SUM", u"(", u"\t1;", u"2", u")"})}));
 
 // An array constant is one unit on one line, braces to braces.
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +180,32 @@ INSTANTIATE_TEST_SUITE_P(
         FlattenCase{u"=-A1%*1.5E-3", u"=-A1%*1.5E-3"},
         FlattenCase{u"=SUM(Table1[[#This Row],[Price]])", u"=SUM(Table1[[#This Row],[Price]])"},
         FlattenCase{u"=#SPILL! + 1", u"=#SPILL! + 1"}));
+
+// The editor writes the flat text back and reads it again: whatever the text, the second round
+// gives what the first gave.
+class FormulaSettlesTest : public ::testing::TestWithParam<FlattenCase> {};
+
+TEST_P(FormulaSettlesTest, InOneRound) {
+    const std::u16string flat = FlattenOf(GetParam().formula);
+    EXPECT_EQ(Printable(flat), Printable(GetParam().flat)) << Printable(GetParam().formula);
+    EXPECT_EQ(Printable(FlattenOf(flat)), Printable(flat)) << Printable(GetParam().formula);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenText, FormulaSettlesTest,
+    ::testing::Values(
+        // A ";" outside braces closes whatever is open and stays the one closer written for it.
+        FlattenCase{u"=((;1)", u"=((;1)"}, FlattenCase{u"=SUM(1;2)", u"=SUM(1;2)"},
+        FlattenCase{u"=F(G(;", u"=F(G(;"},
+        // The tokenizer trims blanks at the end, so they are not written; nor is a formula of
+        // nothing else.
+        FlattenCase{u"=A1\t)", u"=A1"}, FlattenCase{u"=)\t)", u""},
+        // A space keeps apart a name and what would run into it once the ")" or space between
+        // them is gone: an unexpected token, a quote, an apostrophe, "#", "{", or a sign that
+        // would be read as part of a number.
+        FlattenCase{u"=1 a b\"x\"", u"=1 a b\"x\""}, FlattenCase{u"=2 b6)36#N/A", u"=2 b6 36#N/A"},
+        FlattenCase{u"=1 x)'S'!A1", u"=1 x 'S'!A1"}, FlattenCase{u"=1 0 {1}", u"=1 0 {1}"},
+        FlattenCase{u"=a 1E )+\"x\"", u"=a 1E +\"x\""}, FlattenCase{u"=7))2E++3", u"=7 2E++3"}));
 
 }  // namespace
 }  // namespace ExcelFormula
