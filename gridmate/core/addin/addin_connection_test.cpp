@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ namespace xl = excel;
 constexpr WindowHandle kMain = 0x100;
 constexpr WindowHandle kGrid = 0x102;
 constexpr WindowHandle kOtherMain = 0x200;
+constexpr WindowHandle kOtherGrid = 0x202;
 
 // The features the event sink reaches, recorded on top of the window-tracking ones.
 class EventFeatures : public RecordingFeatures {
@@ -39,9 +41,10 @@ class EventFeatures : public RecordingFeatures {
                                const std::u16string& address) override {
         log.push_back("BookmarksSheetChanged " + Narrow(sheet) + " " + Narrow(address));
     }
-    void SheetRenamed(CWindowItem&, const std::u16string& newName,
+    void SheetRenamed(CWindowItem& item, const std::u16string& newName,
                       const std::u16string& oldName) override {
         log.push_back("SheetRenamed " + Narrow(newName) + " " + Narrow(oldName));
+        renamedIn.push_back(item.MainWindow());
     }
     void RefreshDataPane(CWindowItem&, const DispatchRef&, const DispatchRef&, std::int32_t row,
                          std::int32_t column) override {
@@ -57,6 +60,9 @@ class EventFeatures : public RecordingFeatures {
         log.push_back("CompleterWorkbookSaved " + Narrow(fullName) + " " +
                       std::to_string(item.MainWindow()));
     }
+
+    // The main window each rename was told to, in order.
+    std::vector<WindowHandle> renamedIn;
 };
 
 // Records what the platform was asked to do, in order, into a shared log.
@@ -86,6 +92,7 @@ class AddinConnectionTest : public ::testing::Test, public TwoSheetWorkbook {
         windows_.Add(kMain, u"XLMAIN");
         windows_.Add(kGrid, u"EXCEL7", kMain);
         windows_.Add(kOtherMain, u"XLMAIN");
+        windows_.Add(kOtherGrid, u"EXCEL7", kOtherMain);
         windows_.foreground = kMain;
         timer_.onTimer = [this] { connection_->Tracker().OnUiTimer(); };
     }
@@ -268,6 +275,99 @@ TEST_F(AddinConnectionTest, ARenamedSheetIsReportedOnceWithBothNames) {
     excel.ClearFaults();
     EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Totals");
 }
+
+// How the user moves between Book1 and Book2: in which main window Book2 is shown, and when Excel's
+// workbook and window activation reach the add-in, if at all.
+enum class Activation { BeforeTheWindowIsInFront, AfterTheWindowIsInFront, None };
+struct WorkbookSwitch {
+    const char* name;
+    bool ownWindow;  // Book2 in a main window of its own, else beside Book1 in the same one
+    Activation activation;
+};
+
+void PrintTo(const WorkbookSwitch& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class WorkbookSwitchTest : public AddinConnectionTest,
+                           public ::testing::WithParamInterface<WorkbookSwitch> {
+  protected:
+    bool OwnWindow(const xlsim::Workbook& workbook) const {
+        return GetParam().ownWindow && &workbook == &book2;
+    }
+    // Brings a workbook in front as a click into its grid does: Excel activates the workbook and
+    // its window (no sheet is activated or deactivated), and the grid gets the focus.
+    void SwitchTo(xlsim::Workbook& workbook) {
+        const Activation activation = GetParam().activation;
+        excel.SetActiveWorkbook(workbook);
+        if (activation == Activation::BeforeTheWindowIsInFront) {
+            RaiseActivation(workbook);
+        }
+        windows_.foreground = OwnWindow(workbook) ? kOtherMain : kMain;
+        ASSERT_TRUE(Window());
+        if (activation == Activation::AfterTheWindowIsInFront) {
+            RaiseActivation(workbook);
+        }
+        FocusGrid(workbook);
+    }
+    void RaiseActivation(xlsim::Workbook& workbook) {
+        const DispatchRef object = excel.WorkbookObject(workbook);
+        const DispatchRef window =
+            object.Get(xl::workbook::kWindows).Object().Get(xl::collection::kItem, {1}).Object();
+        excel.Raise(xl::event::kWorkbookActivate, {object});
+        excel.Raise(xl::event::kWindowActivate, {object, window});
+    }
+    // The grid of the workbook's window gets the keyboard focus, as after naming a sheet on its
+    // tab.
+    void FocusGrid(const xlsim::Workbook& workbook) {
+        connection_->Tracker().OnWinEvent(win_event::kObjectFocus,
+                                          OwnWindow(workbook) ? kOtherGrid : kGrid);
+    }
+
+    xlsim::Workbook& book2 = excel.AddWorkbook(u"Book2.xlsx");
+    xlsim::Sheet& data = book2.AddSheet(u"Data");
+};
+
+TEST_P(WorkbookSwitchTest, AnotherWorkbooksSheetIsNoRenameAndARealRenameIsReportedOnce) {
+    Connect();
+    ASSERT_TRUE(Window());
+    excel.UserActivateSheet(sheet2);
+    excel.UserSelect(sheet1, u"A1");
+    SwitchTo(book2);
+    excel.UserSelect(data, u"B2");
+    SwitchTo(book);
+    excel.UserSelect(sheet1, u"C3");
+    SwitchTo(book2);
+    excel.UserSelect(data, u"D4");
+    SwitchTo(book);
+    EXPECT_TRUE(features_.renamedIn.empty());
+
+    excel.UserRenameSheet(sheet1, u"Totals");
+    FocusGrid(book);
+    excel.UserSelect(sheet1, u"E5");
+    SwitchTo(book2);
+    excel.UserRenameSheet(data, u"Figures");
+    FocusGrid(book2);
+    SwitchTo(book);
+    SwitchTo(book2);
+    excel.UserSelect(data, u"F6");
+    EXPECT_EQ(features_.Count("SheetRenamed Totals Sheet1"), 1);
+    EXPECT_EQ(features_.Count("SheetRenamed Figures Data"), 1);
+    const WindowHandle book2Window = GetParam().ownWindow ? kOtherMain : kMain;
+    EXPECT_EQ(features_.renamedIn, (std::vector<WindowHandle>{kMain, book2Window}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoWorkbooks, WorkbookSwitchTest,
+    ::testing::Values(WorkbookSwitch{"OwnWindowActivatedBeforeItIsInFront", true,
+                                     Activation::BeforeTheWindowIsInFront},
+                      WorkbookSwitch{"OwnWindowActivatedAfterItIsInFront", true,
+                                     Activation::AfterTheWindowIsInFront},
+                      WorkbookSwitch{"OwnWindowOnlyTheGridFocusTells", true, Activation::None},
+                      WorkbookSwitch{"SameWindowActivated", false,
+                                     Activation::AfterTheWindowIsInFront},
+                      WorkbookSwitch{"SameWindowOnlyTheGridFocusTells", false, Activation::None}),
+    [](const ::testing::TestParamInfo<WorkbookSwitch>& c) { return c.param.name; });
 
 TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     Connect();

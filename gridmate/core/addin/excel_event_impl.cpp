@@ -1,5 +1,7 @@
 #include "gridmate/core/addin/excel_event_impl.h"
 
+#include <utility>
+
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/core/tracking/window_roles.h"
 #include "gridmate/worksheet/worksheet_access.h"
@@ -38,8 +40,12 @@ void CExcelEventImpl::OnEvent(DispId event, std::span<Variant> args) {
             case xl::event::kNewWorkbook:
                 WorkbookOpened(ObjectArg(args, 0));
                 break;
+            case xl::event::kWorkbookActivate:
+            case xl::event::kWindowActivate:
+                WorkbookActivated(ObjectArg(args, 0));
+                break;
             case xl::event::kWorkbookBeforeClose:
-                WorkbookBeforeClose();
+                WorkbookBeforeClose(ObjectArg(args, 0));
                 break;
             case xl::event::kWorkbookBeforeSave:
                 WorkbookBeforeSave();
@@ -48,7 +54,7 @@ void CExcelEventImpl::OnEvent(DispId event, std::span<Variant> args) {
                 WorkbookAfterSave(ObjectArg(args, 0), args.size() > 1 && args[1].AsBool());
                 break;
             default:
-                // WindowActivate, the workbook and window events and 0xC07 need nothing.
+                // The other workbook and window events and 0xC07 need nothing.
                 break;
         }
     } catch (...) {
@@ -56,21 +62,46 @@ void CExcelEventImpl::OnEvent(DispId event, std::span<Variant> args) {
 }
 
 void CExcelEventImpl::RenameCheck(const DispatchRef& sheet) {
-    if (target_ == nullptr || lastSheetName_.empty()) {
+    if (target_ == nullptr) {
         return;
     }
-    const DispatchRef named =
-        sheet ? sheet : target_->Application().Get(xl::application::kActiveSheet).Object();
-    const std::u16string name = named.GetText(xl::worksheet::kName);
-    // A failed read is no rename: a sheet never has an empty name.
-    if (name.empty() || name == lastSheetName_) {
+    SeeSheet(sheet ? sheet : target_->Application().Get(xl::application::kActiveSheet).Object());
+}
+
+std::u16string CExcelEventImpl::LastSeenSheetName() {
+    const auto window = target_ != nullptr ? target_->CurrentWindow() : nullptr;
+    if (!window) {
+        return {};
+    }
+    const auto it = seenSheets_.find(window->MainWindow());
+    return it != seenSheets_.end() ? it->second.name : std::u16string();
+}
+
+void CExcelEventImpl::SeeSheet(const DispatchRef& sheet) {
+    const auto window = target_->CurrentWindow();
+    if (!window || !sheet) {
         return;
     }
-    if (const auto window = target_->CurrentWindow()) {
+    const std::u16string name = sheet.GetText(xl::worksheet::kName);
+    // A failed read tells nothing: a sheet never has an empty name.
+    if (name.empty()) {
+        return;
+    }
+    SeenSheet& seen = seenSheets_[window->MainWindow()];
+    // Another sheet object is another workbook or window in front, whatever the names say.
+    const bool renamed = seen.sheet && seen.sheet.SameObject(sheet) && seen.name != name;
+    // Remembered before the listeners run, so that what they set off is not reported again.
+    std::u16string oldName = std::exchange(seen.name, name);
+    seen.sheet = sheet;
+    if (renamed) {
         features_.ForEachListener(
-            [&](IFeatureEvents& f) { f.OnSheetRenamed(*window, name, lastSheetName_); });
+            [&](IFeatureEvents& f) { f.OnSheetRenamed(*window, name, oldName); });
     }
-    lastSheetName_ = name;
+}
+
+DispatchRef CExcelEventImpl::ActiveSheetOf(const DispatchRef& workbook) const {
+    DispatchRef active = workbook.Get(xl::workbook::kActiveSheet).Object();
+    return active ? active : target_->Application().Get(xl::application::kActiveSheet).Object();
 }
 
 void CExcelEventImpl::SheetSelectionChange(const DispatchRef& sheet, const DispatchRef& target) {
@@ -103,7 +134,7 @@ void CExcelEventImpl::SheetActivate(const DispatchRef& sheet) {
         return;
     }
     target_->SheetActivated();
-    lastSheetName_ = sheet.GetText(xl::worksheet::kName);
+    SeeSheet(sheet);
 }
 
 void CExcelEventImpl::SheetChange(const DispatchRef& sheet, const DispatchRef& target) {
@@ -131,11 +162,7 @@ void CExcelEventImpl::WorkbookOpened(const DispatchRef& workbook) {
     }
     target_->ResetWindowState();
     target_->EnsureWindowState();
-    DispatchRef active = workbook.Get(xl::workbook::kActiveSheet).Object();
-    if (!active) {
-        active = target_->Application().Get(xl::application::kActiveSheet).Object();
-    }
-    lastSheetName_ = active.GetText(xl::worksheet::kName);
+    SeeSheet(ActiveSheetOf(workbook));
     if (const auto window = target_->CurrentWindow()) {
         if (ICompleterState* completer = window->Find<ICompleterState>()) {
             completer->FeedCompleter(workbook);
@@ -145,10 +172,21 @@ void CExcelEventImpl::WorkbookOpened(const DispatchRef& workbook) {
     }
 }
 
-void CExcelEventImpl::WorkbookBeforeClose() {
+void CExcelEventImpl::WorkbookActivated(const DispatchRef& workbook) {
     if (target_ != nullptr) {
-        target_->ResetWindowState();
+        SeeSheet(ActiveSheetOf(workbook));
     }
+}
+
+void CExcelEventImpl::WorkbookBeforeClose(const DispatchRef& workbook) {
+    if (target_ == nullptr) {
+        return;
+    }
+    target_->ResetWindowState();
+    // The closing workbook's sheets are not kept; a window that showed one sees afresh.
+    std::erase_if(seenSheets_, [&](const auto& entry) {
+        return entry.second.sheet.Get(xl::worksheet::kParent).Object().SameObject(workbook);
+    });
 }
 
 void CExcelEventImpl::WorkbookBeforeSave() {

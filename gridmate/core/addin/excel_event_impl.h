@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,29 +41,49 @@ class CExcelEventImpl final : public IEventSink {
     CExcelEventImpl(const CExcelEventImpl&) = delete;
     CExcelEventImpl& operator=(const CExcelEventImpl&) = delete;
 
-    // Every handler does nothing without a connection.
-    void SetConnection(IExcelEventTarget* target) { target_ = target; }
+    // Every handler does nothing without a connection; no sheet of Excel is kept past one.
+    void SetConnection(IExcelEventTarget* target) {
+        target_ = target;
+        seenSheets_.clear();
+    }
 
     // Dispatches by DISPID; nothing escapes into the event source.
     void OnEvent(DispId event, std::span<Variant> args) override;
 
-    // Notices a sheet renamed on its tab: compares the sheet's name (the active sheet's for an
-    // empty handle) with the last one seen and tells the window in front when it changed.
+    // Notices a sheet renamed on its tab: compares the sheet (the active sheet for an empty
+    // handle) with the one last seen in the main window in front. Only the same sheet under
+    // another name is a rename, told to that window once; either way the sheet is remembered.
     void RenameCheck(const DispatchRef& sheet);
-    const std::u16string& LastSeenSheetName() const { return lastSheetName_; }
+    // The name last seen in the main window in front; empty when none was seen there.
+    std::u16string LastSeenSheetName();
 
     void SheetSelectionChange(const DispatchRef& sheet, const DispatchRef& target);
     void SheetActivate(const DispatchRef& sheet);
     void SheetChange(const DispatchRef& sheet, const DispatchRef& target);
     void WorkbookOpened(const DispatchRef& workbook);
-    void WorkbookBeforeClose();
+    // Another workbook or window came in front: the check runs on its active sheet, which the
+    // window in front remembers from then on.
+    void WorkbookActivated(const DispatchRef& workbook);
+    void WorkbookBeforeClose(const DispatchRef& workbook);
     void WorkbookBeforeSave();
     void WorkbookAfterSave(const DispatchRef& workbook, bool success);
 
   private:
+    // What the rename check last saw in one main window: the sheet, for its identity, and the
+    // name it had then.
+    struct SeenSheet {
+        DispatchRef sheet;
+        std::u16string name;
+    };
+
+    // The rename check on a known sheet; nothing without a window in front.
+    void SeeSheet(const DispatchRef& sheet);
+    DispatchRef ActiveSheetOf(const DispatchRef& workbook) const;
+
     IExcelEventTarget* target_ = nullptr;
     const FeatureSet& features_;
-    std::u16string lastSheetName_;
+    // By main window: each window shows its own workbook and sheet.
+    std::map<WindowHandle, SeenSheet> seenSheets_;
     // The window whose workbook is being saved, for the completer after the save.
     std::weak_ptr<CWindowItem> savingWindow_;
 };
