@@ -108,7 +108,7 @@
 #define IDS_HIGHLIGHT_CELL 230
 #define IDS_RIBBON_SHOW_COMPLETER 231
 #define IDS_RIBBON_HELP 232
-#define IDS_RIBBON_WEB 233  // the site name is not settled yet; the table has no text for it
+#define IDS_RIBBON_WEB 233
 #define IDS_RIBBON_ABOUT 235
 #define IDS_RIBBON_CONTENT 236
 #define IDS_RIBBON_FIND 237

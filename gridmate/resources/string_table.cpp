@@ -95,6 +95,7 @@ constexpr auto kStrings = std::to_array<StringTableEntry>({
     {IDS_HIGHLIGHT_CELL, u"Highlight Cell"},
     {IDS_RIBBON_SHOW_COMPLETER, u"Show Completer"},
     {IDS_RIBBON_HELP, u"Help"},
+    {IDS_RIBBON_WEB, u"Veltrum Web"},
     {IDS_RIBBON_ABOUT, u"About"},
     {IDS_RIBBON_CONTENT, u"Content"},
     {IDS_RIBBON_FIND, u"Find"},

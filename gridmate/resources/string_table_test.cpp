@@ -28,6 +28,7 @@ TEST(StringTableTest, ReturnsTextsByIdExactlyAsWorded) {
         {IDS_APP_TITLE, u"Veltrum Excel"},
         {IDS_TAB_MOVE_RESIZE, u"Move/Resize"},
         {IDS_NO_DELIMITER, u"No"},
+        {IDS_RIBBON_WEB, u"Veltrum Web"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ResourceString(c.id), c.text) << "id " << c.id;
@@ -35,8 +36,8 @@ TEST(StringTableTest, ReturnsTextsByIdExactlyAsWorded) {
 }
 
 TEST(StringTableTest, UnknownIdsGiveEmptyText) {
-    // 233 has an id but no settled text; 253 and 316 name criteria that are not offered.
-    for (int id : {0, -1, 1, 104, 121, 233, 253, 316, 396, 65535, 1 << 30}) {
+    // 253 and 316 name criteria that are not offered.
+    for (int id : {0, -1, 1, 104, 121, 253, 316, 396, 65535, 1 << 30}) {
         EXPECT_TRUE(ResourceString(id).empty()) << "id " << id;
     }
 }

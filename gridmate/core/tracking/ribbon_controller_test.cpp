@@ -122,6 +122,7 @@ TEST_F(RibbonControllerTest, TableGivesEveryControlItsLabelAndImage) {
         {u"Veltrum_Shortcuts", u"Shortcuts", 383},
         {u"Veltrum_Setting", u"Options", 173},
         {u"Veltrum_HelpButton", u"Help", 186},
+        {u"Veltrum_Web", u"Veltrum Web", 0},
         {u"Veltrum_About", u"About", 0},
         {u"Veltrum_GroupUndo", u"Undo", 326},
         {u"Veltrum_Undo", u"Undo", 326},
@@ -131,10 +132,7 @@ TEST_F(RibbonControllerTest, TableGivesEveryControlItsLabelAndImage) {
         EXPECT_EQ(ribbon_.GetLabel(c.id), c.label) << Narrow(c.id);
         EXPECT_EQ(ribbon_.GetImageId(c.id), c.image) << Narrow(c.id);
     }
-    // The web button's label is the site's name, which the string table does not hold yet.
-    EXPECT_NE(ribbon_.Find(u"Veltrum_Web"), nullptr);
-    EXPECT_EQ(ribbon_.GetImageId(u"Veltrum_Web"), 0);
-    EXPECT_EQ(ribbon_.Items().size(), std::size(cases) + 1);
+    EXPECT_EQ(ribbon_.Items().size(), std::size(cases));
 
     for (std::u16string_view unknown :
          {u"", u"veltrum_previous", u"Veltrum_History", u"Veltrum_History_0",
