@@ -7,6 +7,33 @@
 
 namespace xlsim {
 
+namespace {
+
+// A workbook-level name of the context sheet's workbook (or the active one), as the sheet and
+// areas it refers to.
+std::optional<SheetAreas> ResolveName(const SimState& state, const std::shared_ptr<Sheet>& context,
+                                      std::u16string_view name) {
+    const std::shared_ptr<Workbook> book =
+        context ? context->workbook.lock() : state.activeWorkbook;
+    if (!book) {
+        return std::nullopt;
+    }
+    for (const auto& [defined, refersTo] : book->names) {
+        if (!SameNameIgnoringCase(defined, name)) {
+            continue;
+        }
+        const auto ref = ParseReference(refersTo);
+        Sheet* sheet = ref ? book->FindSheet(ref->sheet) : nullptr;
+        if (!sheet || sheet->isChart) {
+            return std::nullopt;
+        }
+        return SheetAreas{sheet->shared_from_this(), ref->areas};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 InvokeResult RangeOf(const std::shared_ptr<SimState>& state, std::shared_ptr<Sheet> sheet,
                      bool mayNameSheet, Args args) {
     if (!Present(args, 0)) {
@@ -23,17 +50,24 @@ InvokeResult RangeOf(const std::shared_ptr<SimState>& state, std::shared_ptr<She
         } else if (a.IsString()) {
             auto ref = ParseReference(a.AsString());
             if (!ref) {
-                return Fail(hr::kExcelError);
-            }
-            target = sheet;
-            if (!ref->sheet.empty()) {
-                auto resolved = ResolveReference(*state, a.AsString());
-                if (!resolved || (!mayNameSheet && resolved->sheet != sheet)) {
+                // A worksheet knows a name only when it refers to that sheet.
+                auto named = ResolveName(*state, sheet, a.AsString());
+                if (!named || (!mayNameSheet && named->sheet != sheet)) {
                     return Fail(hr::kExcelError);
                 }
-                target = resolved->sheet;
+                target = named->sheet;
+                part = named->areas;
+            } else {
+                target = sheet;
+                if (!ref->sheet.empty()) {
+                    auto resolved = ResolveReference(*state, a.AsString());
+                    if (!resolved || (!mayNameSheet && resolved->sheet != sheet)) {
+                        return Fail(hr::kExcelError);
+                    }
+                    target = resolved->sheet;
+                }
+                part = ref->areas;
             }
-            part = ref->areas;
         } else {
             return Fail(hr::kTypeMismatch);
         }

@@ -157,6 +157,8 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     std::vector<std::shared_ptr<Sheet>> sheets;
     std::shared_ptr<Sheet> activeSheet;
     WindowGeometry window;
+    // Workbook-level defined names and what each refers to ("Sheet2!$B$3").
+    std::map<std::u16string, std::u16string> names;
 };
 
 }  // namespace xlsim

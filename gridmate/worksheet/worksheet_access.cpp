@@ -31,6 +31,85 @@ std::u16string StringOf(const InvokeResult& r) {
     return r.ok() && r.value.IsString() ? r.value.AsString() : std::u16string();
 }
 
+// How many of the letters m, h and s the format's codes use. Quoted text, escaped characters
+// (and the characters after _ and *, which also stand for themselves) and bracketed colours,
+// conditions and locales are literal; elapsed-time brackets such as [h] or [mm] are codes.
+int TimeLetterCount(std::u16string_view format) {
+    bool m = false, h = false, s = false;
+    auto note = [&](char16_t c) {
+        m = m || c == u'm';
+        h = h || c == u'h';
+        s = s || c == u's';
+    };
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char16_t c = format[i];
+        if (c == u'"') {
+            const std::size_t end = format.find(u'"', i + 1);
+            i = end == std::u16string_view::npos ? format.size() : end;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const std::size_t end = format.find(u']', i + 1);
+            const std::u16string_view inside = format.substr(
+                i + 1, (end == std::u16string_view::npos ? format.size() : end) - i - 1);
+            if (!inside.empty() &&
+                (inside.front() == u'h' || inside.front() == u'm' || inside.front() == u's') &&
+                inside.find_first_not_of(inside.front()) == std::u16string_view::npos) {
+                note(inside.front());
+            }
+            i = end == std::u16string_view::npos ? format.size() : end;
+        } else {
+            note(c);
+        }
+    }
+    return (m ? 1 : 0) + (h ? 1 : 0) + (s ? 1 : 0);
+}
+
+// One side of an A1 reference: a cell ("$B$2"), a column ("C") or a row ("$5").
+enum class RefPart { Invalid, Cell, Column, Row };
+
+RefPart ReadRefPart(std::u16string_view p) {
+    std::size_t i = 0;
+    if (i < p.size() && p[i] == u'$') {
+        ++i;
+    }
+    std::int32_t column = 0;
+    std::size_t letters = 0;
+    for (; i < p.size() && ((p[i] >= u'A' && p[i] <= u'Z') || (p[i] >= u'a' && p[i] <= u'z'));
+         ++i, ++letters) {
+        column = column * 26 + ((p[i] | 0x20) - u'a' + 1);
+    }
+    if (letters > 3 || column > 16384) {
+        return RefPart::Invalid;
+    }
+    if (letters > 0 && i < p.size() && p[i] == u'$') {
+        ++i;
+    }
+    std::int32_t row = 0;
+    std::size_t digits = 0;
+    for (; i < p.size() && p[i] >= u'0' && p[i] <= u'9' && row <= 1048576; ++i, ++digits) {
+        row = row * 10 + (p[i] - u'0');
+    }
+    if (i != p.size() || (digits > 0 && (row < 1 || row > 1048576))) {
+        return RefPart::Invalid;
+    }
+    return letters && digits ? RefPart::Cell
+           : letters         ? RefPart::Column
+           : digits          ? RefPart::Row
+                             : RefPart::Invalid;
+}
+
+// An A1 reference that names no sheet ("B2", "$A$1:C3", "A:C", "2:5"). Names never look like
+// one, so Excel reads it as cells of whichever sheet it is asked on.
+bool IsPlainReference(std::u16string_view text) {
+    const std::size_t colon = text.find(u':');
+    if (colon == std::u16string_view::npos) {
+        return ReadRefPart(text) == RefPart::Cell;
+    }
+    const RefPart first = ReadRefPart(text.substr(0, colon));
+    return first != RefPart::Invalid && first == ReadRefPart(text.substr(colon + 1));
+}
+
 }  // namespace
 
 WorksheetAccess& WorksheetAccess::Instance() {
@@ -71,11 +150,8 @@ bool WorksheetAccess::TryValueText(const DispatchRef& cell, std::u16string& text
     const std::u16string formatText = format.value.IsString() ? format.value.AsString() : u"";
     Variant shown = value2.value;
 
-    const int timeLetters = (formatText.find(u'm') != std::u16string::npos ? 1 : 0) +
-                            (formatText.find(u'h') != std::u16string::npos ? 1 : 0) +
-                            (formatText.find(u's') != std::u16string::npos ? 1 : 0);
     // Only a number reads as a time; a text stays the text it is.
-    if (timeLetters >= 2 && (shown.IsNumber() || shown.IsDate())) {
+    if (TimeLetterCount(formatText) >= 2 && (shown.IsNumber() || shown.IsDate())) {
         const ClockTime t = ClockTimeOfOleDate(shown.AsDouble());
         shown = Variant(Printf("%02d:%02d:%02d", t.hour, t.minute, t.second));
     }
@@ -274,12 +350,14 @@ DispatchRef WorksheetAccess::RangeByAddress(std::u16string_view address,
         if (DispatchRef range = worksheet.Get(xl::worksheet::kRange, {cell, cell}).Object()) {
             return range;
         }
-        // Asking the application instead would land on the active sheet; only an address that
-        // names its own sheet is safe to resolve there.
-        if (address.find(u'!') == std::u16string_view::npos) {
+        // The application would read plain cells on the active sheet, not on this one: the
+        // sheet's own answer stands.
+        if (IsPlainReference(address)) {
             return {};
         }
     }
+    // A sheet's Range does not know a workbook-level name that refers to another sheet; the
+    // application resolves it wherever it points.
     return application_.Get(xl::application::kRange, {cell, cell}).Object();
 }
 
@@ -300,17 +378,16 @@ DispatchRef WorksheetAccess::FindRange(std::u16string_view address, std::u16stri
     if (address.find(u',') == std::u16string_view::npos) {
         return RangeByAddress(address, sheet);
     }
+    // Each part stands alone: the parts that resolve are united, the others left out.
     std::vector<DispatchRef> parts;
     for (std::size_t start = 0; start <= address.size();) {
         std::size_t comma = address.find(u',', start);
         if (comma == std::u16string_view::npos) {
             comma = address.size();
         }
-        DispatchRef part = RangeByAddress(address.substr(start, comma - start), sheet);
-        if (!part) {
-            return {};  // a partial union would act on fewer cells than asked for
+        if (DispatchRef part = RangeByAddress(address.substr(start, comma - start), sheet)) {
+            parts.push_back(std::move(part));
         }
-        parts.push_back(std::move(part));
         start = comma + 1;
     }
     return UniteRangeList(application_, parts, progress_);

@@ -52,6 +52,39 @@ TEST_F(WorksheetAccessTest, ValueTextByTypeAndFormat) {
     EXPECT_EQ(access.ValueText(DispatchRef()), u"");
 }
 
+TEST_F(WorksheetAccessTest, ValueTextTakesTimesOnlyFromTheFormatCodes) {
+    // Negative values never come back from Value as dates, so only the format decides there:
+    // a time format gives the hh:mm:ss form; letters in literal text leave the number.
+    struct Case {
+        const char16_t* format;
+        double value;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"0 \"ms\"", 1500, u"1500"},
+        {u"0\" h\"", 2, u"2"},
+        {u"\\m", 3, u"3"},
+        {u"#,##0.0\" hrs\"", 1.5, u"1.5"},
+        {u"0\\m\\s", 250, u"250"},
+        {u"[Red]0\" mins\"", 7, u"7"},
+        {u"[>100]0\" ms\";0\" s\"", 50, u"50"},
+        {u"[$-409]#,##0\" hours\"", 12, u"12"},
+        {u"[h]:mm", -0.25, u"06:00:00"},
+        {u"[mm]:ss", -0.25, u"06:00:00"},
+        {u"h:mm:ss", -0.25, u"06:00:00"},
+        {u"[Red]h:mm", -0.25, u"06:00:00"},
+        {u"h\" h \"mm\" min\"", -0.25, u"06:00:00"},
+        // Values that come back as dates show as Excel displays them.
+        {u"yyyy-mm-dd", 45292, u"2024-01-01"},
+        {u"[h]:mm", 1.5, u"36:00"},
+        {u"[Red]h:mm", 45292.75, u"18:00"},
+    };
+    for (const Case& c : cases) {
+        sheet1.SetValue(u"A1", Variant(c.value)).SetNumberFormat(u"A1", c.format);
+        EXPECT_EQ(access.ValueText(Cell(u"A1")), c.text) << U16ToAscii(c.format);
+    }
+}
+
 TEST_F(WorksheetAccessTest, FormulaDisplayedAndCommentTexts) {
     sheet1.SetValue(u"A1", Variant(5.0))
         .SetFormula(u"B1", u"=A1", Variant(5.0))
@@ -154,11 +187,51 @@ TEST_F(WorksheetAccessTest, FindRangeByBookAndEdgeCases) {
     EXPECT_EQ(access.SheetNameOf(r), u"Data");
     EXPECT_FALSE(access.FindRange(u"", u"Sheet1", u""));
     EXPECT_FALSE(access.FindRange(u"not an address", u"Sheet1", u""));
-    EXPECT_FALSE(access.FindRange(u"A1,bad", u"Sheet1", u""));
     // An address naming another sheet still resolves there.
     const DispatchRef named = access.FindRange(u"Sheet2!D4", u"Sheet1", u"");
     ASSERT_TRUE(named);
     EXPECT_EQ(access.SheetNameOf(named), u"Sheet2");
+}
+
+TEST_F(WorksheetAccessTest, FindRangeUnitesThePartsItFinds) {
+    struct Case {
+        const char16_t* address;
+        const char16_t* united;  // null: no range
+    };
+    const Case cases[] = {
+        {u"A1,nowhere,C3", u"$A$1,$C$3"},
+        {u"nowhere,B2:B4", u"$B$2:$B$4"},
+        {u"A1,C3,", u"$A$1,$C$3"},
+        {u"nowhere,nothing", nullptr},
+    };
+    for (const Case& c : cases) {
+        const DispatchRef r = access.FindRange(c.address, u"Sheet2", u"");
+        if (!c.united) {
+            EXPECT_FALSE(r) << U16ToAscii(c.address);
+            continue;
+        }
+        ASSERT_TRUE(r) << U16ToAscii(c.address);
+        EXPECT_EQ(access.SheetNameOf(r), u"Sheet2");
+        EXPECT_EQ(r.Get(xl::range::kAddress).value, Variant(c.united)) << U16ToAscii(c.address);
+    }
+}
+
+TEST_F(WorksheetAccessTest, FindRangeResolvesAWorkbookNameOnAnotherSheet) {
+    // Excel's Worksheet.Range knows a workbook-level name only when it refers to that sheet;
+    // the application resolves it wherever it points.
+    book.names[u"Total"] = u"Sheet2!$B$3";
+    book.names[u"Here"] = u"Sheet1!$C$1:$C$2";
+    const DispatchRef total = access.FindRange(u"Total", u"Sheet1", u"");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(access.SheetNameOf(total), u"Sheet2");
+    EXPECT_EQ(access.AddressText(total), u"$B$3");
+    EXPECT_EQ(excel.Calls(ObjectKind::Application, xl::application::kRange), 1);
+
+    const DispatchRef here = access.FindRange(u"here", u"Sheet1", u"");
+    ASSERT_TRUE(here);
+    EXPECT_EQ(access.SheetNameOf(here), u"Sheet1");
+    EXPECT_EQ(access.AddressText(here), u"$C$1:$C$2");
+    EXPECT_EQ(excel.Calls(ObjectKind::Application, xl::application::kRange), 1);
 }
 
 TEST_F(WorksheetAccessTest, WriteCellTextWritesFormulaValueOrClears) {

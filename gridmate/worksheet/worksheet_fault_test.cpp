@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
@@ -66,9 +67,28 @@ TEST(WorksheetFaultTest, ValueTextGivesEmptyText) {
 
 TEST(WorksheetFaultTest, FindRangeGivesNoRange) {
     FailEachCall("FindRange with a book",
-                 [](World& w) { return !w.access.FindRange(u"A1,C3", u"Sheet2", u"Book1.xlsx"); });
+                 [](World& w) { return !w.access.FindRange(u"A1:C3", u"Sheet2", u"Book1.xlsx"); });
     FailEachCall("FindRange of one cell",
                  [](World& w) { return !w.access.FindRange(u"$B$2", u"Sheet2", u""); });
+}
+
+TEST(WorksheetFaultTest, FindRangeOfSeveralPartsLeavesOutAPartItCannotRead) {
+    // A part Excel cannot give is left out like a part that is not found; failing lookups of the
+    // book or sheet, or a failing Union, still give no range.
+    FailEachCall("FindRange of two parts", [](World& w) {
+        const DispatchRef r = w.access.FindRange(u"A1,C3", u"Sheet2", u"Book1.xlsx");
+        if (!r) {
+            return true;
+        }
+        if (w.excel.Calls(xlsim::ObjectKind::Application, excel::application::kUnion) > 0) {
+            return false;
+        }
+        const Variant address = r.Get(excel::range::kAddress).value;
+        EXPECT_TRUE(address == Variant(u"$A$1") || address == Variant(u"$C$3"))
+            << U16ToAscii(address.AsString());
+        EXPECT_EQ(w.access.SheetNameOf(r), u"Sheet2");
+        return true;
+    });
 }
 
 TEST(WorksheetFaultTest, WriteCellTextWritesNothing) {
