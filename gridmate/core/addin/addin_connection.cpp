@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "gridmate/core/addin/help_commands.h"
 #include "gridmate/core/settings/settings_store.h"
 #include "gridmate/core/tracking/tool_dialog.h"
 #include "gridmate/search/selection_engine.h"
@@ -192,6 +193,10 @@ void CAddinConnection::InvalidateControl(std::u16string_view id) {
 
 void CAddinConnection::ApplySettings() {
     registry_.ApplySettings();
+}
+
+bool CAddinConnection::OpenHelpPage(std::u16string_view page) {
+    return IsHelpPageName(page) && platform_.openHelpPage && platform_.openHelpPage(page);
 }
 
 }  // namespace gridmate

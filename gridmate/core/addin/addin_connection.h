@@ -36,6 +36,9 @@ struct AddinPlatform {
     std::function<std::shared_ptr<ISettingsBackend>()> settingsBackend;
     // Where a selected cell is on screen, for giving the grid the focus; may be empty.
     CellLocator cellLocator;
+    // Opens a page of the help folder installed beside the add-in; true when it opened. Gets only
+    // names that IsHelpPageName accepts. May be empty: help then opens nothing.
+    std::function<bool(std::u16string_view page)> openHelpPage = {};
 };
 
 // Every feature of the add-in: the one list that knows them all.
@@ -95,6 +98,7 @@ class CAddinConnection final : public IConnectionHooks,
     std::shared_ptr<CWindowItem> CurrentItem() override;
     void InvalidateControl(std::u16string_view id) override;
     void ApplySettings() override;
+    bool OpenHelpPage(std::u16string_view page) override;
 
     void InstallSettingsBackend();
     void ConnectEventSink();

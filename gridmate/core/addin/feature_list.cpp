@@ -1,6 +1,7 @@
 // The features of the add-in. A new feature adds its folder and one line here; the order of the
 // lines is the order in which features hear of each event.
 #include "gridmate/core/addin/addin_connection.h"
+#include "gridmate/core/addin/help_commands.h"
 #include "gridmate/navigation/bookmark_commands.h"
 #include "gridmate/navigation/navigation_feature.h"
 
@@ -9,6 +10,7 @@ namespace gridmate {
 void RegisterFeatures(FeatureSet& features, IFeatureHost& host) {
     RegisterNavigation(features, host);
     RegisterBookmarkCommands(features, host);
+    RegisterHelpCommands(features, host);
 }
 
 }  // namespace gridmate

@@ -99,6 +99,9 @@ class IFeatureHost {
     virtual void InvalidateControl(std::u16string_view id) = 0;
     // Reloads the options of every window from the settings.
     virtual void ApplySettings() = 0;
+    // Opens a page of the add-in's own help (a file name inside its help folder) in the user's
+    // browser; false when the name is refused or nothing could open it.
+    virtual bool OpenHelpPage(std::u16string_view /*page*/) { return false; }
 };
 
 using WindowStateFactory = std::function<std::unique_ptr<IWindowState>(CWindowItem&)>;
