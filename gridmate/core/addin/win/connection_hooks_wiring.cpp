@@ -1,9 +1,11 @@
 // Puts together the add-in that CConnect hands its connection to: the portable connection on the
-// Win32 window system, thread timers and hooks, with the settings kept in the registry.
+// Win32 window system, thread timers and hooks, with the settings kept in the registry and the help
+// pages opened by the shell.
 #include <memory>
 
 #include "gridmate/core/addin/addin_connection.h"
 #include "gridmate/core/addin/connection_hooks.h"
+#include "gridmate/core/addin/win/help_pages.h"
 #include "gridmate/core/settings/win/registry_settings_backend.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
 
@@ -20,7 +22,7 @@ class WiredConnection final : public IConnectionHooks {
                                             CRegistrySettingsBackend::ForModule(u"Veltrum\\Excel"));
                                     },
                                     // Cell geometry on screen is not wired yet: the focus stays.
-                                    CellLocator{}}) {}
+                                    CellLocator{}, win::OpenHelpPage}) {}
 
     void OnConnected(IAddinHost& host) override { connection_.OnConnected(host); }
     void OnDisconnecting() override { connection_.OnDisconnecting(); }
