@@ -54,9 +54,12 @@ fuzz-build: deps
 	$(CONFIGURE) fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
+# The help pages go beside the DLLs: the ribbon's Help menu opens them from there.
 dist: windows
 	mkdir -p $(DIST)
 	cp build/windows/bin/Gridmate.dll build/windows/bin/Cellpeek.dll build/windows/bin/SciLexer.dll $(DIST)/
+	rm -rf $(DIST)/help
+	cp -r docs/help $(DIST)/help
 	@echo
 	@echo "The add-in files are in $(abspath $(DIST)):"
 	@ls -l $(DIST)
