@@ -99,9 +99,11 @@ class FakeWindowSystem : public IWindowSystem {
 };
 
 // Thread timers on a fake clock: Advance moves time on and runs the timer procedure of every
-// timer that comes due, as WM_TIMER would.
+// timer that comes due, as WM_TIMER would. The procedure calls the handler bound to the timer,
+// or onTimer instead when a test sets it.
 class FakeUiTimer : public IUiTimer {
   public:
+    void SetHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
     std::uintptr_t Set(std::uintptr_t id, std::uint32_t milliseconds) override {
         if (id == 0 || !armed_.contains(id)) {
             id = nextId_++;
@@ -120,6 +122,8 @@ class FakeUiTimer : public IUiTimer {
                     armed_[id].dueAt = now + armed.period;  // periodic until killed
                     if (onTimer) {
                         onTimer();
+                    } else if (handler_) {
+                        handler_();
                     }
                 }
             }
@@ -137,6 +141,7 @@ class FakeUiTimer : public IUiTimer {
     };
     std::map<std::uintptr_t, Armed> armed_;
     std::uintptr_t nextId_ = 0x7000;
+    std::function<void()> handler_;
 };
 
 class FakeHost : public IAddinHost {

@@ -6,12 +6,16 @@ namespace gridmate {
 
 class CWindowTracker;
 
-// The hooks forward every message, key and event to a tracker.
+// The hooks forward every message, key and event to a tracker. The UI timer does not go through
+// them: the tracker works with whichever hooks the system accepted.
 class IThreadHooks {
   public:
     virtual ~IThreadHooks() = default;
-    // True when every hook is in place; on failure none is left installed.
+    // Puts each hook in place on its own: one the system refuses is left out and the others
+    // serve. True when at least one is in place (Remove then takes them away); false when none
+    // is, and nothing needs removing.
     virtual bool Install(CWindowTracker& tracker) = 0;
+    // Takes away every hook in place; harmless when there is none.
     virtual void Remove() = 0;
 };
 

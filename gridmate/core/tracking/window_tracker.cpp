@@ -45,9 +45,11 @@ bool CWindowTracker::OnGetMessage(HookMessage& message) {
             }
         }
         Track(message);
-        if (IsShortcutMessage(message.message)) {
-            return features_.AnyListener(
-                [&](IFeatureEvents& f) { return f.OnShortcutMessage(message); });
+        if (IsShortcutMessage(message.message) && features_.AnyListener([&](IFeatureEvents& f) {
+                return f.OnShortcutMessage(message);
+            })) {
+            MakeNull(message);
+            return true;
         }
     } catch (...) {
     }

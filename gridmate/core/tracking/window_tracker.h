@@ -4,16 +4,18 @@
 // layer stay thin: they check the hook code and the connection, copy the message into a
 // HookMessage and call the matching member here.
 //
-//   get-message hook (PM_REMOVE only):  if (tracker.OnGetMessage(msg)) return 0;
-//                                       copy msg back into the MSG; CallNextHookEx(...)
+//   get-message hook (PM_REMOVE only):  taken = tracker.OnGetMessage(msg);
+//                                       copy msg back into the MSG; if (taken) return 0;
+//                                       CallNextHookEx(...)
 //   call-window-procedure hook:         tracker.OnCallWndProc(msg); CallNextHookEx(...)
 //   keyboard hook:                      if (tracker.OnKeyboard(code, wParam, lParam)) return 1;
 //   WinEvent hook:                      tracker.OnWinEvent(event, hwnd)
-//   UI timer procedure:                 tracker.OnUiTimer()
+//   UI timer procedure:                 tracker.OnUiTimer(), bound by the tracker itself
 //
 // The add-in's connection (CAddinConnection) forwards the selection-changed and sheet-activated
 // steps of its event sink here. Features hear of them through the listeners they registered. The
-// IUiTimer behind the CUIUpdate must outlive the tracker.
+// tracker binds its OnUiTimer to the CUIUpdate's timer for its lifetime (one tracker per timer),
+// so the timer works without any hook; the IUiTimer behind the CUIUpdate must outlive it.
 #pragma once
 
 #include <optional>
@@ -41,15 +43,19 @@ class CWindowTracker {
           uiUpdate_(uiUpdate),
           dialogs_(dialogs),
           windows_(windows),
-          features_(features) {}
+          features_(features) {
+        uiUpdate_.SetHandler([this] { OnUiTimer(); });
+    }
+    ~CWindowTracker() { uiUpdate_.SetHandler({}); }
     CWindowTracker(const CWindowTracker&) = delete;
     CWindowTracker& operator=(const CWindowTracker&) = delete;
 
     // Where step 5 of a selection change finds the cell on screen; none: the focus stays.
     void SetCellLocator(CellLocator locator) { cellLocator_ = std::move(locator); }
 
-    // Get-message hook, for a message being removed from the queue. May turn the message into
-    // WM_NULL; true when the message was consumed and the next hook must not see it.
+    // Get-message hook, for a message being removed from the queue. A message the add-in takes
+    // becomes WM_NULL (window and parameters zeroed), which the hook writes back so that Excel
+    // never sees it; true when a shortcut took it and the next hook must not see it either.
     bool OnGetMessage(HookMessage& message);
     // Call-window-procedure hook: every sent message.
     void OnCallWndProc(const HookMessage& message) { Track(message); }

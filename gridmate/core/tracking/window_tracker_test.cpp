@@ -251,7 +251,8 @@ TEST_F(WindowTrackerTest, KeyboardMessagesArePreTranslatedThenOfferedToDialogsTh
         {true, false, false, wm::kNull, false, 0},
         {false, true, false, wm::kNull, false, 1},
         {false, false, false, wm::kKeyDown, false, 1},
-        {false, false, true, wm::kKeyDown, true, 1},
+        // A taken shortcut is blanked too: Excel gets WM_NULL in its place.
+        {false, false, true, wm::kNull, true, 1},
     };
     for (const auto& c : cases) {
         features_.preTranslateTakes = c.framework;
@@ -265,6 +266,7 @@ TEST_F(WindowTrackerTest, KeyboardMessagesArePreTranslatedThenOfferedToDialogsTh
         if (c.messageAfter == wm::kNull) {
             EXPECT_EQ(key.window, 0u);
             EXPECT_EQ(key.wParam, 0u);
+            EXPECT_EQ(key.lParam, 0);
         }
     }
     // Mouse moves go to the framework only; characters never reach the shortcuts.
@@ -276,6 +278,25 @@ TEST_F(WindowTrackerTest, KeyboardMessagesArePreTranslatedThenOfferedToDialogsTh
     tracker_.OnGetMessage(chr);
     EXPECT_EQ(features_.log,
               (std::vector<std::string>{"PreTranslateMessage 512", "PreTranslateMessage 258"}));
+}
+
+TEST_F(WindowTrackerTest, TheUiTimerReachesTheTrackerWithoutHooks) {
+    // Nobody routes the timer's ticks: the tracker bound itself to the timer when it was made.
+    timer_.onTimer = nullptr;
+    Item();
+    Send(kGrid, wm::kVScroll);
+    timer_.Advance(50);
+    EXPECT_EQ(dialog_.refreshes, 1);
+    EXPECT_EQ(features_.Count("RedrawCellMask"), 1);
+    EXPECT_EQ(timer_.ArmedCount(), 0u) << "one shot";
+
+    // A tracker that is gone no longer hears the ticks of the timer it was bound to.
+    FakeUiTimer timer;
+    CUIUpdate update(timer);
+    std::make_unique<CWindowTracker>(registry_, update, dialogs_, windows_, set_).reset();
+    update.Restart();
+    timer.Advance(50);
+    EXPECT_EQ(dialog_.refreshes, 1);
 }
 
 TEST_F(WindowTrackerTest, FeatureThatThrowsEndsTheMessageQuietly) {

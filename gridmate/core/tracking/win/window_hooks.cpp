@@ -1,5 +1,8 @@
 #include "gridmate/core/tracking/win/window_hooks.h"
 
+#include <functional>
+#include <map>
+
 #include "gridmate/core/automation/win/this_module.h"
 
 namespace gridmate::win {
@@ -9,6 +12,12 @@ namespace {
 // Excel's thread only.
 CWindowTracker* g_tracker = nullptr;
 int g_installed = 0;
+
+// The live UI timers of the thread, by id, with the Win32UiTimer that armed each.
+std::map<UINT_PTR, Win32UiTimer*>& LiveTimers() {
+    static std::map<UINT_PTR, Win32UiTimer*> timers;
+    return timers;
+}
 
 constexpr DWORD kWinEventFirst = EVENT_OBJECT_CREATE;         // 0x8000
 constexpr DWORD kWinEventLast = EVENT_OBJECT_LOCATIONCHANGE;  // 0x800B
@@ -33,14 +42,15 @@ LRESULT CALLBACK GetMessageProc(int code, WPARAM wParam, LPARAM lParam) {
         auto* msg = reinterpret_cast<MSG*>(lParam);
         try {
             HookMessage hook = FromFields(msg->hwnd, msg->message, msg->wParam, msg->lParam, false);
-            if (g_tracker->OnGetMessage(hook)) {
-                return 0;  // a shortcut took the key: nobody else sees it
-            }
-            if (hook.message != msg->message) {  // turned into WM_NULL
-                msg->hwnd = ToHwnd(hook.window);
-                msg->message = hook.message;
-                msg->wParam = hook.wParam;
-                msg->lParam = hook.lParam;
+            const bool taken = g_tracker->OnGetMessage(hook);
+            // A message the add-in took comes back as WM_NULL: the caller of GetMessage gets that
+            // in its place, whether or not the next hooks are asked.
+            msg->hwnd = ToHwnd(hook.window);
+            msg->message = hook.message;
+            msg->wParam = hook.wParam;
+            msg->lParam = hook.lParam;
+            if (taken) {
+                return 0;  // a shortcut took the key: no other hook sees it either
             }
         } catch (...) {
         }
@@ -83,12 +93,13 @@ void CALLBACK WinEventProc(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, 
 }
 
 void CALLBACK UiTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
-    if (g_tracker == nullptr) {
+    const std::function<void()> handler = Win32UiTimer::HandlerOf(id);
+    if (!handler) {
         KillTimer(nullptr, id);
         return;
     }
     try {
-        g_tracker->OnUiTimer();
+        handler();
     } catch (...) {
         KillTimer(nullptr, id);
     }
@@ -154,20 +165,36 @@ void Win32WindowSystem::SetFocus(WindowHandle window) {
 // ---- Win32UiTimer -----------------------------------------------------------------------------
 
 Win32UiTimer::~Win32UiTimer() {
-    if (last_ != 0) {
-        KillTimer(nullptr, last_);
+    auto& timers = LiveTimers();
+    for (auto it = timers.begin(); it != timers.end();) {
+        if (it->second == this) {
+            KillTimer(nullptr, it->first);
+            it = timers.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
 std::uintptr_t Win32UiTimer::Set(std::uintptr_t id, std::uint32_t milliseconds) {
     // Without a window, an id that names a live timer of this thread re-arms it; otherwise the
     // system makes a new one.
-    last_ = SetTimer(nullptr, id, milliseconds, &UiTimerProc);
-    return last_;
+    const UINT_PTR armed = SetTimer(nullptr, id, milliseconds, &UiTimerProc);
+    if (armed != 0) {
+        LiveTimers()[armed] = this;
+    }
+    return armed;
 }
 
 void Win32UiTimer::Kill(std::uintptr_t id) {
     KillTimer(nullptr, id);
+    LiveTimers().erase(id);
+}
+
+std::function<void()> Win32UiTimer::HandlerOf(std::uintptr_t id) {
+    const auto& timers = LiveTimers();
+    const auto it = timers.find(id);
+    return it != timers.end() ? it->second->handler_ : std::function<void()>();
 }
 
 // ---- Win32ThreadHooks -------------------------------------------------------------------------
@@ -177,31 +204,36 @@ bool Win32ThreadHooks::Install(CWindowTracker& tracker) {
     const DWORD thread = GetCurrentThreadId();
     // Module of the procedures: required by the system for thread hooks of a DLL.
     HMODULE module = win::ThisModule();
-    winEvent_.Reset(SetWinEventHook(kWinEventFirst, kWinEventLast, nullptr, &WinEventProc, 0, 0,
-                                    WINEVENT_OUTOFCONTEXT));
-    getMessage_.Reset(SetWindowsHookExW(WH_GETMESSAGE, &GetMessageProc, module, thread));
-    callWndProc_.Reset(SetWindowsHookExW(WH_CALLWNDPROC, &CallWndProc, module, thread));
-    keyboard_.Reset(SetWindowsHookExW(WH_KEYBOARD, &KeyboardProc, module, thread));
-    if (!winEvent_ || !getMessage_ || !callWndProc_ || !keyboard_) {
-        Remove();
+    // Each hook on its own: the ones the system refuses are left out, the others still serve.
+    winEvent_.Reset(installers_.winEventHook(kWinEventFirst, kWinEventLast, nullptr, &WinEventProc,
+                                             0, 0, WINEVENT_OUTOFCONTEXT));
+    getMessage_.Reset(installers_.windowsHook(WH_GETMESSAGE, &GetMessageProc, module, thread));
+    callWndProc_.Reset(installers_.windowsHook(WH_CALLWNDPROC, &CallWndProc, module, thread));
+    keyboard_.Reset(installers_.windowsHook(WH_KEYBOARD, &KeyboardProc, module, thread));
+    installed_ = Count();
+    if (installed_ == 0) {
         return false;
     }
-    installed_ = true;
-    g_installed += 4;
+    g_installed += installed_;
     g_tracker = &tracker;
     return true;
 }
 
 void Win32ThreadHooks::Remove() {
-    if (installed_) {
-        installed_ = false;
-        g_installed -= 4;
+    if (installed_ != 0) {
+        g_installed -= installed_;
+        installed_ = 0;
         g_tracker = nullptr;
     }
     winEvent_.Reset();
     getMessage_.Reset();
     callWndProc_.Reset();
     keyboard_.Reset();
+}
+
+int Win32ThreadHooks::Count() const {
+    return (winEvent_ ? 1 : 0) + (getMessage_ ? 1 : 0) + (callWndProc_ ? 1 : 0) +
+           (keyboard_ ? 1 : 0);
 }
 
 int Win32ThreadHooks::InstalledCount() {
