@@ -29,6 +29,7 @@ int LastProgressPercent() {
 void CRangeFinder::Reset() {
     area_ = column_ = row_ = -1;
     columnCount_ = rowCount_ = -1;
+    ranOffEnd_ = false;
     domain_.clear();
     replaced_.clear();
     lastError_.clear();
@@ -127,11 +128,20 @@ FindStatus CRangeFinder::SplitIntoAreas() {
     return status;
 }
 
+// Before the first step the cursor stands before both ends. Once a walk has run off an end it
+// stays there: each further step that way is the end again, until the search is prepared again;
+// a step back comes in again from that end.
+bool CRangeFinder::StaysAtEnd(bool forward) const {
+    return ranOffEnd_ && (area_ < 0) != forward;
+}
+
 FindStatus CRangeFinder::Step(bool forward) {
     const auto n = static_cast<std::int32_t>(domain_.size());
     bool enteredArea = false;
+    if (StaysAtEnd(forward)) {
+        return FindEnd;
+    }
     if (area_ < 0 || area_ >= n) {
-        // Also after an earlier walk ran off either end: start again from that end's start.
         area_ = forward ? 0 : n - 1;
         enteredArea = true;
     } else if (forward) {
@@ -158,7 +168,8 @@ FindStatus CRangeFinder::Step(bool forward) {
             }
         }
     }
-    if (area_ < 0 || area_ >= n) {
+    ranOffEnd_ = area_ < 0 || area_ >= n;
+    if (ranOffEnd_) {
         return FindEnd;
     }
     if (enteredArea) {
@@ -219,12 +230,16 @@ FindStatus CRangeFinder::FindNext(bool forward, RangeDataPtr& match) {
     const auto n = static_cast<std::int32_t>(domain_.size());
     if (IsRowOrColumnCriterion(id)) {
         // Each entry is a matching row or column already.
+        if (StaysAtEnd(forward)) {
+            return FindEnd;
+        }
         if (area_ < 0 || area_ >= n) {
             area_ = forward ? 0 : n - 1;
         } else {
             area_ += forward ? 1 : -1;
         }
-        if (area_ < 0 || area_ >= n) {
+        ranOffEnd_ = area_ < 0 || area_ >= n;
+        if (ranOffEnd_) {
             return FindEnd;
         }
         match = domain_[static_cast<std::size_t>(area_)];
@@ -259,25 +274,27 @@ FindStatus CRangeFinder::ReplaceMatch(const RangeDataPtr& match) {
     if (HasPatternError(pattern)) {
         return FindPatternError;
     }
-    const int id = params_.criterion.id;
-    if (UsesPattern(id)) {
-        // A negative criterion found a cell without the text: there is nothing in it to replace,
-        // and it keeps its content. An empty text cannot have matched: it was not readable.
-        if (!pattern || IsNegativeTextCriterion(id)) {
-            return FindOk;
+    // Criteria without a pattern give the found cell the replacement as its text, and so does a
+    // pattern criterion to a cell without text (a negative one finds such cells).
+    std::u16string text = params_.Replacement();
+    if (UsesPattern(params_.criterion.id)) {
+        if (!pattern) {
+            return FindOk;  // nothing was searched for
         }
-        std::u16string text;
-        if (!ReadCellText(match->range, params_.lookIn, text) || text.empty()) {
+        // A cell that cannot be read may hold anything: it is never written over.
+        std::u16string found;
+        if (!ReadCellText(match->range, params_.lookIn, found)) {
             return FindFailed;
         }
-        std::u16string replaced;
-        if (ReplaceMatches(params_, text, replaced) == 0) {
-            return FindOk;  // changed since it was found
+        if (!found.empty()) {
+            // A negative criterion found a text without the pattern: it keeps its content.
+            if (IsNegativeTextCriterion(params_.criterion.id) ||
+                ReplaceMatches(params_, found, text) == 0) {
+                return FindOk;  // or it changed since it was found
+            }
         }
-        return WriteCell(match->range, replaced);
     }
-    // Criteria without a pattern give the found cell the replacement as its text.
-    return WriteCell(match->range, params_.Replacement());
+    return WriteCell(match->range, text);
 }
 
 FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string& text) const {
@@ -300,6 +317,7 @@ FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string
 
 FindStatus CRangeFinder::ReplaceAll() {
     area_ = column_ = row_ = -1;
+    ranOffEnd_ = false;
     for (;;) {
         RangeDataPtr match;
         const FindStatus status = FindNext(true, match);

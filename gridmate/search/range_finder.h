@@ -46,9 +46,11 @@ class CRangeFinder {
     // candidate ranges are the matches themselves.
     FindStatus Prepare(bool splitAlways);
     // The next matching cell (or row or column) in the direction: FindFound with match set, or
-    // FindEnd, FindCancelled, FindFailed.
+    // FindEnd, FindCancelled, FindFailed. After FindEnd, the same direction gives FindEnd until
+    // the next Prepare or ReplaceAll; the other direction comes back from that end.
     FindStatus FindNext(bool forward, RangeDataPtr& match);
     // Replaces in one match (once only per match object): FindOk, FindFailed or FindPatternError.
+    // A cell without text gets the replacement as its text; a cell that cannot be read is left.
     FindStatus ReplaceMatch(const RangeDataPtr& match);
     // Replaces every match from the start of the domain; each cell is visited once. FindOk when
     // the walk reached the end, else why it stopped.
@@ -62,6 +64,7 @@ class CRangeFinder {
   private:
     FindStatus BuildDomain();
     FindStatus SplitIntoAreas();
+    bool StaysAtEnd(bool forward) const;
     FindStatus Step(bool forward);
     FindStatus ReportProgress(bool enteredArea);
     FindStatus WriteCell(const DispatchRef& cell, const std::u16string& text) const;
@@ -74,6 +77,7 @@ class CRangeFinder {
     std::int32_t row_ = -1;
     std::int32_t columnCount_ = -1;
     std::int32_t rowCount_ = -1;
+    bool ranOffEnd_ = false;  // the last step left the domain, at the end area_ points past
     std::u16string lastError_;
     std::set<RangeDataPtr> replaced_;  // by identity; held so that no address is reused
 };

@@ -55,6 +55,39 @@ TEST_F(RangeFinderTest, ChangingDirectionContinuesFromTheCurrentCell) {
     EXPECT_EQ(finder.FindNext(false, match), FindEnd);
 }
 
+TEST_F(RangeFinderTest, AWalkStaysAtTheEndItRanOffUntilPreparedAgain) {
+    sheet1.SetValue(u"A1:A3", Variant(u"x"));
+    // Cells one by one, and rows that are matches as a whole.
+    for (const int id : {IDS_CRIT_CONTAINS, IDS_CRIT_ODD_ROWS}) {
+        for (const bool forward : {true, false}) {
+            CRangeFinder finder(Search(id, u"x", u"A1:A3"));
+            ASSERT_EQ(finder.Prepare(true), FindOk);
+            FindStatus last = FindOk;
+            EXPECT_NE(Walk(finder, forward, &last), u"");
+            ASSERT_EQ(last, FindEnd);
+            RangeDataPtr match;
+            EXPECT_EQ(finder.FindNext(forward, match), FindEnd) << id << forward;
+            EXPECT_EQ(finder.FindNext(forward, match), FindEnd) << id << forward;
+            // A step back comes in again at the end the walk ran off.
+            ASSERT_EQ(finder.FindNext(!forward, match), FindFound) << id << forward;
+            EXPECT_EQ(Address(match->range), forward ? u"A3" : u"A1");
+
+            ASSERT_EQ(finder.Prepare(true), FindOk);
+            ASSERT_EQ(finder.FindNext(forward, match), FindFound);
+            EXPECT_EQ(Address(match->range), forward ? u"A1" : u"A3");
+        }
+    }
+    // Replace All starts from the beginning, wherever an earlier walk stopped.
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"x", u"A1:A3");
+    params.SetReplacement(u"y");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    Walk(finder, true);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"y"));
+    EXPECT_EQ(sheet1.ValueAt(u"A3"), Variant(u"y"));
+}
+
 TEST_F(RangeFinderTest, FindSkipsCellsTheTestRejectsAndKeepsTheWorksheet) {
     sheet1.SetValue(u"A1", Variant(u"apple")).SetValue(u"B1", Variant(u"pear"));
     sheet1.SetValue(u"A3", Variant(u"grape")).SetFormula(u"C3", u"=\"ape\"", Variant(u"ape"));
@@ -201,6 +234,31 @@ TEST_F(RangeFinderTest, NegativeCriteriaLeaveTheFoundCellAsItIs) {
         EXPECT_EQ(Walk(finder, true), u"A1");
         EXPECT_EQ(finder.ReplaceAll(), FindOk);
         EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"keep")) << id;
+    }
+}
+
+TEST_F(RangeFinderTest, NegativeCriteriaGiveAFoundCellWithoutTextTheReplacement) {
+    // In column A a formula showing nothing, in column B an empty comment, in row 1.
+    for (const int id : {IDS_CRIT_NOT_CONTAIN, IDS_CRIT_NOT_BEGIN_WITH, IDS_CRIT_NOT_END_WITH,
+                         IDS_CRIT_NOT_EQUAL_TO}) {
+        for (const LookIn lookIn : {LookInText, LookInValue, LookInComments}) {
+            sheet1.SetFormula(u"A1", u"=\"\"", Variant(u"")).SetValue(u"A2", Variant(u"keep"));
+            sheet1.SetValue(u"A3", Variant(u"x"));
+            sheet1.SetComment(u"B1", u"").SetComment(u"B2", u"keep").SetComment(u"B3", u"x");
+            CSearchParams params = Search(id, u"x", u"A1:B3", lookIn);
+            params.SetReplacement(u"new");
+            CRangeFinder finder(params);
+            ASSERT_EQ(finder.Prepare(true), FindOk);
+            EXPECT_EQ(finder.ReplaceAll(), FindOk);
+            // What Look in reads in row r of the column searched.
+            const auto text = [&](std::int32_t r) {
+                const xlsim::Cell* cell = sheet1.CellAt(r, lookIn == LookInComments ? 2 : 1);
+                return lookIn == LookInComments ? cell->comment->text : cell->value.AsString();
+            };
+            EXPECT_EQ(text(1), u"new") << id << " " << lookIn;
+            EXPECT_EQ(text(2), u"keep") << id << " " << lookIn;
+            EXPECT_EQ(text(3), u"x") << id << " " << lookIn;
+        }
     }
 }
 
