@@ -77,9 +77,12 @@ RefPart ReadRefPart(std::u16string_view p) {
     std::size_t letters = 0;
     for (; i < p.size() && ((p[i] >= u'A' && p[i] <= u'Z') || (p[i] >= u'a' && p[i] <= u'z'));
          ++i, ++letters) {
+        if (letters == 3) {
+            return RefPart::Invalid;  // past XFD
+        }
         column = column * 26 + ((p[i] | 0x20) - u'a' + 1);
     }
-    if (letters > 3 || column > 16384) {
+    if (column > 16384) {
         return RefPart::Invalid;
     }
     if (letters > 0 && i < p.size() && p[i] == u'$') {

@@ -232,6 +232,12 @@ TEST_F(WorksheetAccessTest, FindRangeResolvesAWorkbookNameOnAnotherSheet) {
     EXPECT_EQ(access.SheetNameOf(here), u"Sheet1");
     EXPECT_EQ(access.AddressText(here), u"$C$1:$C$2");
     EXPECT_EQ(excel.Calls(ObjectKind::Application, xl::application::kRange), 1);
+
+    // Letters and digits past column XFD make a name, not a cell.
+    book.names[u"Rate2024"] = u"Sheet2!$A$1";
+    const DispatchRef rate = access.FindRange(u"Rate2024", u"Sheet1", u"");
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(access.SheetNameOf(rate), u"Sheet2");
 }
 
 TEST_F(WorksheetAccessTest, WriteCellTextWritesFormulaValueOrClears) {
