@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -319,9 +320,23 @@ std::vector<GUID> RegisteredInterfaces(ITypeLib* library) {
     return interfaces;
 }
 
+// Removes the library's interface keys below an Interface key, and only ours: an interface key
+// goes only when it names our library.
+void RemoveOwnInterfaces(HKEY interfaceRoot, ITypeLib* library, const std::wstring& libraryId) {
+    for (const GUID& iid : RegisteredInterfaces(library)) {
+        const std::wstring key = GuidText(iid);
+        wchar_t owner[64] = {};
+        DWORD size = sizeof(owner);
+        if (RegGetValueW(interfaceRoot, (key + L"\\TypeLib").c_str(), nullptr, RRF_RT_REG_SZ,
+                         nullptr, owner, &size) == ERROR_SUCCESS &&
+            CompareStringOrdinal(owner, -1, libraryId.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            RegDeleteTreeW(interfaceRoot, key.c_str());
+        }
+    }
+}
+
 // The registration calls may also write the 32-bit registry view, which Wine keeps apart and its
-// UnRegisterTypeLib leaves behind. Removes our interface and library keys there, and only ours:
-// an interface key goes only when it names our library.
+// UnRegisterTypeLib leaves behind. Removes our interface and library keys there.
 void RemoveFromOtherView(const ClassesRoot& classes, ITypeLib* library, const TLIBATTR& attr,
                          const std::wstring& version) {
     const std::wstring libraryId = GuidText(attr.guid);
@@ -329,16 +344,7 @@ void RemoveFromOtherView(const ClassesRoot& classes, ITypeLib* library, const TL
     win::UniqueRegistryKey interfaceRoot;
     if (RegOpenKeyExW(classes.root, (classes.prefix + L"Interface").c_str(), 0, access,
                       interfaceRoot.Receive()) == ERROR_SUCCESS) {
-        for (const GUID& iid : RegisteredInterfaces(library)) {
-            const std::wstring key = GuidText(iid);
-            wchar_t owner[64] = {};
-            DWORD size = sizeof(owner);
-            if (RegGetValueW(interfaceRoot.Get(), (key + L"\\TypeLib").c_str(), nullptr,
-                             RRF_RT_REG_SZ, nullptr, owner, &size) == ERROR_SUCCESS &&
-                CompareStringOrdinal(owner, -1, libraryId.c_str(), -1, TRUE) == CSTR_EQUAL) {
-                RegDeleteTreeW(interfaceRoot.Get(), key.c_str());
-            }
-        }
+        RemoveOwnInterfaces(interfaceRoot.Get(), library, libraryId);
     }
     win::UniqueRegistryKey typeLibRoot;
     if (RegOpenKeyExW(classes.root, (classes.prefix + L"TypeLib").c_str(), 0, access,
@@ -385,6 +391,22 @@ HRESULT UnregisterTypeLibrary(const std::wstring& modulePath, RegistrationScope 
         } else {
             hr = UnRegisterTypeLib(attr.guid, attr.wMajorVerNum, attr.wMinorVerNum, attr.lcid,
                                    attr.syskind);
+        }
+    } else {
+        // A registration cut short may have written interface keys without the library's key,
+        // through which the system's unregistration finds them: they go here, from where the
+        // registration call writes them (the classes root of the scope, in both views).
+        std::optional<ClassesRootOverride> perUser;
+        if (scope == RegistrationScope::kUser) {
+            perUser.emplace();
+        }
+        for (const REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_32KEY}}) {
+            win::UniqueRegistryKey interfaceRoot;
+            if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Interface", 0,
+                              KEY_READ | KEY_WRITE | DELETE | view,
+                              interfaceRoot.Receive()) == ERROR_SUCCESS) {
+                RemoveOwnInterfaces(interfaceRoot.Get(), library.Get(), GuidText(attr.guid));
+            }
         }
     }
     RemoveFromOtherView(classes, library.Get(), attr, version);

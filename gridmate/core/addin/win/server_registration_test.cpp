@@ -265,6 +265,59 @@ TEST_F(ServerRegistration, WritesTheClassProgIdAndAddinKeys) {
     EXPECT_EQ(install_(FALSE, L"user"), S_OK);
 }
 
+// A step of DllInstall that fails part way makes it take back what the steps before it wrote.
+// A volatile key where one of the registration's keys goes makes that step fail: a volatile key
+// cannot hold the lasting subkeys the step writes below it (ERROR_CHILD_MUST_BE_VOLATILE).
+TEST_F(ServerRegistration, AStepThatFailsPartWayLeavesNothingOfTheRegistration) {
+    const struct {
+        const char* step;
+        const wchar_t* commandLine;
+        HKEY classesRoot;
+        std::wstring blocked;  // below the classes root
+        HRESULT failure;       // 0: any failure (the type library call reports its own)
+    } cases[] = {
+        {"the event sink class, per user", L"user", HKEY_CURRENT_USER,
+         std::wstring(L"CLSID\\") + kExcelEventClsid,
+         HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE)},
+        {"the type library, per user", L"user", HKEY_CURRENT_USER,
+         std::wstring(L"TypeLib\\") + kLibId, 0},
+        {"the type library, machine-wide", L"", HKEY_LOCAL_MACHINE,
+         std::wstring(L"TypeLib\\") + kLibId, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::set<std::wstring> before = RegistrySnapshot();
+        const std::wstring blocked = L"Software\\Classes\\" + c.blocked;
+        // The blocked key's parent is an ordinary key, as it would be on a used machine.
+        const std::wstring parent = blocked.substr(0, blocked.find_last_of(L'\\'));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(c.classesRoot, parent.c_str(), 0, nullptr,
+                                  REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        UniqueKey parentKey(key);
+        ASSERT_EQ(RegCreateKeyExW(c.classesRoot, blocked.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                  KEY_READ, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        UniqueKey blockedKey(key);
+
+        const HRESULT hr = install_(TRUE, c.commandLine);
+        EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+        if (c.failure != 0) {
+            EXPECT_EQ(hr, c.failure);
+        }
+
+        blockedKey.Reset();
+        parentKey.Reset();
+        // The blocked key is the test's own: it goes before comparing, unless the rollback took it.
+        RegDeleteKeyW(c.classesRoot, blocked.c_str());
+        const std::set<std::wstring> after = RegistrySnapshot();
+        EXPECT_TRUE(before == after) << "left behind:\n"
+                                     << Narrow(Difference(after, before)) << "removed:\n"
+                                     << Narrow(Difference(before, after));
+        install_(FALSE, c.commandLine);  // whatever a failure above left
+    }
+}
+
 TEST_F(ServerRegistration, RegisterServerIsMachineWideAndUnregisterRemovesIt) {
     const std::set<std::wstring> before = RegistrySnapshot();
     ASSERT_EQ(register_(), S_OK);
