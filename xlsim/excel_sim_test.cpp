@@ -153,6 +153,43 @@ TEST_F(ExcelSimTest, FormulaAndValuePuts) {
     EXPECT_EQ(sheet1.CellAt(2, 2)->numberFormat, u"0%");  // formats stay
 }
 
+// A text put as Value or Formula becomes what Excel makes of it: a number, a logical value or a
+// formula, unless a leading apostrophe (not part of the value) or the text format "@" keeps it
+// a text.
+TEST_F(ExcelSimTest, PutTextsAreReadAsExcelReadsThem) {
+    struct Case {
+        const char16_t* format;
+        gridmate::DispId member;
+        const char16_t* put;
+        Variant value;
+        bool formula;
+    };
+    const Case cases[] = {
+        {u"General", xl::range::kValue, u"00123", Variant(123.0), false},
+        {u"General", xl::range::kValue, u"'00123", Variant(u"00123"), false},
+        {u"General", xl::range::kValue, u"'=A1", Variant(u"=A1"), false},
+        {u"General", xl::range::kValue, u"TRUE", Variant(true), false},
+        {u"General", xl::range::kValue, u"'TRUE", Variant(u"TRUE"), false},
+        {u"General", xl::range::kFormula, u"00123", Variant(123.0), false},
+        {u"General", xl::range::kValue, u"=A1", Variant(), true},
+        {u"@", xl::range::kValue, u"00123", Variant(u"00123"), false},
+        {u"@", xl::range::kValue, u"1,234", Variant(u"1,234"), false},
+        {u"@", xl::range::kValue, u"50%", Variant(u"50%"), false},
+        {u"@", xl::range::kValue, u"TRUE", Variant(u"TRUE"), false},
+        {u"@", xl::range::kValue, u"=A1", Variant(u"=A1"), false},
+        {u"@", xl::range::kFormula, u"=A1*2", Variant(u"=A1*2"), false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = gridmate::U16ToAscii(c.format) + " " + gridmate::U16ToAscii(c.put);
+        sheet1.SetValue(u"B2", Variant()).SetNumberFormat(u"B2", c.format);
+        DispatchRef b2 = Range(u"B2");
+        ASSERT_TRUE(b2.Put(c.member, Variant(c.put)).ok()) << what;
+        EXPECT_EQ(b2.Get(xl::range::kValue2).value, c.value) << what;
+        EXPECT_EQ(b2.Get(xl::range::kHasFormula).value, Variant(c.formula)) << what;
+        EXPECT_EQ(b2.Get(xl::range::kNumberFormat).value, Variant(c.format)) << what;
+    }
+}
+
 TEST_F(ExcelSimTest, MergedAreas) {
     sheet1.Merge(u"A1:B2");
     EXPECT_EQ(Address(Range(u"B2").Get(xl::range::kMergeArea).Object()), u"$A$1:$B$2");

@@ -256,6 +256,16 @@ InvokeResult RangeObj::PutValue(Args args) {
     auto write = [&](Cell& cell, const Variant& v) {
         if (v.IsString()) {
             const std::u16string& s = v.AsString();
+            // The text format keeps what is put as it is: no formula, no number. A leading
+            // apostrophe is still taken as the mark of a text, not kept in the value.
+            if (cell.numberFormat == u"@") {
+                cell.formula.clear();
+                cell.value = !s.empty() && s.front() == u'\'' ? Variant(s.substr(1)) : v;
+                if (cell.value.AsString().empty()) {
+                    cell.value = Variant();
+                }
+                return;
+            }
             if (!s.empty() && s.front() == u'=') {
                 cell.formula = s;
                 cell.value = Variant();  // no calculation here
