@@ -22,6 +22,7 @@
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/resources/gridmate_idl.h"
+#include "testing/win/registry_restore.h"
 #include "xlsim/win/excel_windows.h"
 #include "xlsim/win/simulated_host.h"
 
@@ -307,6 +308,9 @@ class AddinEndToEndTest : public ::testing::Test {
         return reinterpret_cast<HICON>(static_cast<UINT_PTR>(handle));
     }
 
+    // The add-in stores what the ribbon's check boxes are set to; the user's settings stay.
+    gridmate::testing::ScopedRegistryRestore settings_{HKEY_CURRENT_USER,
+                                                       gridmate::testing::kGridmateSettingsKey};
     ExcelSim excel_;
     Workbook& book_;
     Sheet& sheet_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "testing/win/registry_restore.h"
 
 namespace xlsim::host {
 namespace {
@@ -57,6 +58,9 @@ class SimulatedHostTest : public ::testing::Test {
         ASSERT_EQ(host_->Connect(), S_OK);
     }
 
+    // The add-in stores what the ribbon's check boxes are set to; the user's settings stay.
+    gridmate::testing::ScopedRegistryRestore settings_{HKEY_CURRENT_USER,
+                                                       gridmate::testing::kGridmateSettingsKey};
     ExcelSim excel_;
     Workbook& book_;
     Sheet& sheet_;

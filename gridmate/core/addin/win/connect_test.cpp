@@ -16,6 +16,7 @@
 #include "gridmate/core/automation/win/com_ptr.h"
 #include "gridmate/resources/gridmate_idl.h"
 #include "testing/win/com_test_doubles.h"
+#include "testing/win/registry_restore.h"
 
 namespace {
 
@@ -163,6 +164,9 @@ class Connect : public testing::Test {
         return ribbonExtensibility_->GetCustomUI(ribbonId.Get(), text.Receive());
     }
 
+    // The add-in stores what the ribbon's check boxes are set to; the user's settings stay.
+    gridmate::testing::ScopedRegistryRestore settings_{HKEY_CURRENT_USER,
+                                                       gridmate::testing::kGridmateSettingsKey};
     ComPtr<IDispatch> dispatch_;
     ComPtr<_IDTExtensibility2> extensibility_;
     ComPtr<IRibbonExtensibility> ribbonExtensibility_;
