@@ -10,6 +10,7 @@
 #include "gridmate/search/pattern.h"
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "gridmate/worksheet/write_journal.h"
 
 namespace gridmate {
 
@@ -294,13 +295,12 @@ FindStatus CRangeFinder::ReplaceMatch(const RangeDataPtr& match) {
             }
         }
     }
+    JournalAction action(CWriteJournal::Instance(), u"Replace");
     return WriteCell(match->range, text);
 }
 
 FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string& text) const {
     switch (params_.lookIn) {
-        case LookInFormula:
-            return cell.Put(xl::range::kFormula, Variant(text)).ok() ? FindOk : FindFailed;
         case LookInComments: {
             const DispatchRef comment = cell.Get(xl::range::kComment).Object();
             if (!comment) {
@@ -308,14 +308,19 @@ FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string
             }
             return comment.Call(xl::comment::kText, {Variant(text)}).ok() ? FindOk : FindFailed;
         }
+        case LookInFormula:
         case LookInText:
         case LookInValue:
         default:
-            return cell.Put(xl::range::kValue, Variant(text)).ok() ? FindOk : FindFailed;
+            // Through the journal, which keeps what the cell held for Undo; a text beginning with
+            // "=" becomes a formula, as a put of either Formula or Value makes it.
+            return CWriteJournal::Instance().WriteCell(cell, text) ? FindOk : FindFailed;
     }
 }
 
 FindStatus CRangeFinder::ReplaceAll() {
+    // Every cell replaced is one step of the add-in's Undo.
+    JournalAction action(CWriteJournal::Instance(), u"Replace All");
     area_ = column_ = row_ = -1;
     ranOffEnd_ = false;
     for (;;) {

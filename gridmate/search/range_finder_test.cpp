@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gridmate/search/pattern.h"
+#include "gridmate/worksheet/write_journal.h"
 #include "testing/finder_fixture.h"
 
 namespace gridmate {
@@ -399,6 +400,34 @@ TEST_F(RangeFinderTest, CallsPerVisitedCell) {
         // Item and the text read per cell; the area's counts once.
         EXPECT_EQ(excel.TotalCalls(), 300 * c.perCell + 4) << excel.CallReport();
     }
+}
+
+// A Replace All is one step of the add-in's Undo, which gives each cell back what it held; a
+// single Replace is a step of its own.
+TEST_F(RangeFinderTest, ReplaceAllIsOneStepOfUndo) {
+    CWriteJournal& journal = CWriteJournal::Instance();
+    journal.Clear();
+    sheet1.SetValue(u"A1", Variant(u"a"))
+        .SetValue(u"A2", Variant(u"0a"))
+        .SetValue(u"A3", Variant(u"x"));
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"a", u"A1:A3");
+    params.SetReplacement(u"1");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(1.0));  // "01" is read as a number
+    EXPECT_EQ(journal.UndoName(), u"Replace All");
+    EXPECT_EQ(journal.Undo().restored, 2);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"a"));
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"0a"));
+    EXPECT_FALSE(journal.CanUndo());
+
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    ASSERT_EQ(finder.FindNext(true, match), FindFound);
+    EXPECT_EQ(finder.ReplaceMatch(match), FindOk);
+    EXPECT_EQ(journal.UndoName(), u"Replace");
+    journal.Clear();
 }
 
 }  // namespace

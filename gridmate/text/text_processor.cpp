@@ -9,6 +9,7 @@
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/text/text_operations.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "gridmate/worksheet/write_journal.h"
 
 namespace gridmate {
 namespace {
@@ -114,6 +115,8 @@ std::u16string CTextProcessor::TransformUnguarded(std::u16string_view text) {
 
 std::int32_t CTextProcessor::RunText(bool preview, bool write) {
     std::int32_t changed = 0;
+    // The cells one run writes are one step of the add-in's Undo.
+    JournalAction action(CWriteJournal::Instance(), u"Text");
     try {
         RunUnguarded(preview, write, changed);
     } catch (const std::exception&) {
@@ -123,9 +126,9 @@ std::int32_t CTextProcessor::RunText(bool preview, bool write) {
 }
 
 bool CTextProcessor::WriteBack(const std::u16string& address, std::u16string_view newText) const {
-    // WriteCellText puts the whole text in one call: the cell gets all of it or keeps its old
-    // content.
-    return WorksheetAccess::Instance().WriteCellText(address, sheetName_, newText);
+    // Through the journal, which keeps what the cell held for Undo and writes as WriteCellText
+    // does: the whole text in one call, so the cell gets all of it or keeps its old content.
+    return CWriteJournal::Instance().WriteCell(address, sheetName_, newText);
 }
 
 void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& changed) {

@@ -7,6 +7,7 @@
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/search/pattern.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "gridmate/worksheet/write_journal.h"
 #include "testing/workbook_fixture.h"
 #include "xlsim/excel_sim.h"
 
@@ -353,6 +354,22 @@ TEST_F(TextProcessorTest, NoOperationDoesNothing) {
     EXPECT_EQ(excel.TotalCalls(), 0);
     EXPECT_EQ(list.RowCount(), 1);
     EXPECT_EQ(processor.TransformText(u"abc"), u"");
+}
+
+// One apply is one step of the add-in's Undo, which gives each cell back what it held.
+TEST_F(TextProcessorTest, AnApplyIsOneStepOfUndo) {
+    CWriteJournal& journal = CWriteJournal::Instance();
+    journal.Clear();
+    sheet1.SetValue(u"A1", Variant(u"00123")).SetValue(u"A2", Variant(u"b"));
+    processor.SetRangeAddress(u"A1:A2");
+    Prefix(u"x");
+    EXPECT_EQ(Apply(), 2);
+    EXPECT_EQ(journal.UndoName(), u"Text");
+    EXPECT_EQ(journal.Undo().restored, 2);
+    EXPECT_EQ(Text(u"A1"), u"00123");
+    EXPECT_EQ(Text(u"A2"), u"b");
+    EXPECT_FALSE(journal.CanUndo());
+    journal.Clear();
 }
 
 }  // namespace
