@@ -7,6 +7,7 @@
 #include "gridmate/core/tracking/tool_dialog.h"
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/worksheet_access.h"
+#include "gridmate/worksheet/write_journal.h"
 
 namespace gridmate {
 
@@ -35,6 +36,10 @@ void CAddinConnection::OnConnected(IAddinHost& host) {
     // The registry has no owner yet: this only makes sure the UI timer exists, as it does.
     EnsureWindowState();
     InstallSettingsBackend();
+    // The journal's bounds are settings; the worksheet layer reads them through this.
+    CWriteJournal::Instance().SetSettingReader([](std::u16string_view key, std::int32_t fallback) {
+        return CSettingsStore::Instance().GetInt(key, fallback);
+    });
     if (!controller_) {
         controller_ = std::make_unique<CRibbonController>(registry_, features_);
         controller_->SetRibbonUi(ribbonUi_);
@@ -68,6 +73,8 @@ void CAddinConnection::OnDisconnected() {
     }
     registry_.SetOwner(nullptr);
     WorksheetAccess::Instance().Unlink();
+    // What the journal holds refers to this connection's workbooks.
+    CWriteJournal::Instance().Clear();
     // Excel's application is not kept past the connection, not even by the search engine.
     SelectionEngine().SetExcelApplication({});
 }
