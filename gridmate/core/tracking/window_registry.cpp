@@ -139,10 +139,10 @@ void WindowRegistry::ApplySettings() {
     if (const auto item = CurrentItem(false)) {
         ApplyToolbar(*item);
     }
-    for (auto& [window, item] : items_) {
-        item->Options().LoadAppearance(CSettingsStore::Instance());
-        features_.ForEachListener(
-            [&](IFeatureEvents& events) { events.OnAppearanceLoaded(*item); });
+    for (auto& entry : items_) {
+        CWindowItem& item = *entry.second;
+        item.Options().LoadAppearance(CSettingsStore::Instance());
+        features_.ForEachListener([&](IFeatureEvents& events) { events.OnAppearanceLoaded(item); });
     }
 }
 
