@@ -25,6 +25,7 @@
 #include "gridmate/navigation/navigation_feature.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "testing/win/com_test_doubles.h"
+#include "testing/win/message_pump.h"
 #include "xlsim/excel_sim.h"
 #include "xlsim/win/com_object.h"
 
@@ -33,6 +34,8 @@
 
 namespace gridmate {
 namespace {
+
+using testing::PumpMessages;
 
 using testing_com::FakeRibbonControl;
 using win::ComPtr;
@@ -83,19 +86,6 @@ struct ControlTable {
     WindowRegistry registry{windows, features};
     CRibbonController controller{registry, features};
 };
-
-// Runs this thread's messages (timers included) for a while.
-void PumpMessages(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(1);
-    }
-}
 
 class CountingDialog final : public IToolDialog {
   public:

@@ -1,6 +1,7 @@
 // The Win32 hooks and UI timer on a real window of this thread: what the get-message hook does
 // with a key the add-in takes, and what keeps working when the system refuses hooks.
 #include "gridmate/core/tracking/win/window_hooks.h"
+#include "testing/win/message_pump.h"
 
 #include <windows.h>
 
@@ -15,6 +16,8 @@
 
 namespace gridmate::win {
 namespace {
+
+using testing::PumpMessages;
 
 // A grid window ("EXCEL7", so that the tracker follows its scrolls) whose procedure records the
 // keys it receives.
@@ -51,19 +54,6 @@ class RecordingGrid {
 
     HWND window_ = nullptr;
 };
-
-// Runs this thread's messages (timers included) for a while.
-void PumpMessages(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(1);
-    }
-}
 
 // Takes key-down 'K' as an additional shortcut; every other message goes on to Excel.
 class ShortcutK final : public IFeatureEvents {
