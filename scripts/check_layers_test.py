@@ -10,7 +10,7 @@ SCRIPT = pathlib.Path(__file__).resolve().parent / "check-layers"
 
 # A tree that follows the layers, with the cases that are allowed although they look close to an
 # offence: win/ code using a lower folder's win/, tests using xlsim/ and testing/, testing/ using
-# the folder whose test uses it, a generated header, and includes that are not ours.
+# the folder whose test uses it, ui/ (Windows code) using win/ folders, a generated header, and includes that are not ours.
 CLEAN = {
     "gridmate/core/automation/variant.h": ["<string>"],
     "gridmate/core/automation/win/com_ptr.h": ["gridmate/core/automation/variant.h", "<windows.h>"],
@@ -24,7 +24,9 @@ CLEAN = {
                                              "gridmate/resources/gridmate_idl.h"],
     "gridmate/worksheet/sheet.h": ["gridmate/core/automation/variant.h", "sheet_detail.h"],
     "gridmate/worksheet/sheet_test.cpp": ["gridmate/worksheet/sheet.h", "xlsim/excel_sim.h"],
-    "gridmate/core/addin/connect.cpp": ["gridmate/worksheet/sheet.h", "ui/dialog.h"],
+    "gridmate/core/addin/connect.cpp": ["gridmate/worksheet/sheet.h"],
+    "gridmate/core/addin/win/about.cpp": ["gridmate/core/addin/connect.h", "ui/dialog.h"],
+    "ui/dialog.h": ["gridmate/core/automation/win/com_ptr.h", "gridmate/core/settings/store.h"],
     "testing/store_backends.h": ["gridmate/core/settings/store.h", "xlsim/excel_sim.h"],
     "xlsim/excel_sim.h": ["gridmate/core/automation/variant.h"],
     "bench/find_bench.cpp": ["xlsim/excel_sim.h", "gridmate/worksheet/sheet.h"],
@@ -89,6 +91,12 @@ class CheckLayersTest(unittest.TestCase):
                "gridmate/worksheet -> gridmate/core/tracking/win not allowed"),
               ("gridmate/core/tracking/window.h:3",
                "gridmate/core/tracking -> gridmate/core/settings/win not allowed")]),
+            ({"ui/window.h": ["gridmate/navigation/history.h"],
+              "gridmate/navigation/history.h": ["gridmate/core/automation/variant.h"],
+              "gridmate/core/addin/menu.cpp": ["ui/window.h"]},
+             [("ui/window.h:3", "ui/win -> gridmate/navigation not allowed"),
+              ("gridmate/core/addin/menu.cpp:3",
+               "gridmate/core/addin -> ui/win not allowed (code outside win/")]),
             ({"tools/dump.cpp": ["gridmate/core/automation/variant.h"]},
              [("tools/dump.cpp", "folder tools is not in the layer table")]),
         ]

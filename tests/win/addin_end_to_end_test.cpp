@@ -22,6 +22,7 @@
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/core/automation/win/unique_handle.h"
 #include "gridmate/resources/gridmate_idl.h"
+#include "gridmate/resources/resource_ids.h"
 #include "testing/win/registry_restore.h"
 #include "xlsim/win/excel_windows.h"
 #include "xlsim/win/simulated_host.h"
@@ -468,12 +469,14 @@ TEST_F(AddinEndToEndTest, EachMainWindowKeepsItsOwnHistory) {
     EXPECT_EQ(Labels(HistoryItems()), (std::vector<std::wstring>{L"$C$6", L"$C$5"}));
 }
 
-TEST_F(AddinEndToEndTest, EveryIconOfTheModuleReachesTheRibbonAsAPicture) {
+TEST_F(AddinEndToEndTest, EveryRibbonIconOfTheModuleReachesTheRibbonAsAPicture) {
     const HMODULE module = GetModuleHandleW(ModuleBesideTest(L"Gridmate.dll").c_str());
     ASSERT_NE(module, nullptr);
     std::set<int> resources;
     ASSERT_TRUE(EnumResourceNamesW(module, RT_GROUP_ICON, CollectIconGroup,
                                    reinterpret_cast<LONG_PTR>(&resources)));
+    // The icon of the tool windows is no ribbon image.
+    ASSERT_EQ(resources.erase(IDI_TOOL_WINDOW), 1u);
     ASSERT_FALSE(resources.empty());
     // Each icon resource as it looks at the ribbon's size, to recognise the pictures by.
     std::map<std::vector<std::uint32_t>, int> looks;

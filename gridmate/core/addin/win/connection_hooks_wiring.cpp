@@ -1,11 +1,12 @@
 // Puts together the add-in that CConnect hands its connection to: the portable connection on the
-// Win32 window system, thread timers and hooks, with the settings kept in the registry and the help
-// pages opened by the shell.
+// Win32 window system, thread timers and hooks, with the settings kept in the registry, the help
+// pages opened by the shell and the tool windows of ui/.
 #include <memory>
 
 #include "gridmate/core/addin/addin_connection.h"
 #include "gridmate/core/addin/connection_hooks.h"
 #include "gridmate/core/addin/win/help_pages.h"
+#include "gridmate/core/addin/win/tool_windows.h"
 #include "gridmate/core/settings/win/registry_settings_backend.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
 
@@ -16,7 +17,11 @@ namespace {
 class WiredConnection final : public IConnectionHooks {
   public:
     WiredConnection()
-        : connection_(AddinPlatform{windows_, timer_, hooks_, RegisterFeatures,
+        : connection_(AddinPlatform{windows_, timer_, hooks_,
+                                    [](FeatureSet& features, IFeatureHost& host) {
+                                        RegisterFeatures(features, host);
+                                        win::RegisterToolWindows(features, host);
+                                    },
                                     [] {
                                         return std::shared_ptr<ISettingsBackend>(
                                             CRegistrySettingsBackend::ForModule(u"Veltrum\\Excel"));

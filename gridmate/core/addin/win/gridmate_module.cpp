@@ -5,6 +5,7 @@
 #include "gridmate/core/addin/win/class_factory.h"
 #include "gridmate/core/addin/win/connect.h"
 #include "gridmate/core/automation/win/this_module.h"
+#include "gridmate/core/tracking/tool_dialog.h"
 #include "gridmate/resources/gridmate_idl.h"
 
 namespace gridmate {
@@ -44,7 +45,8 @@ HRESULT CGridmateModule::GetClassObject(REFCLSID clsid, REFIID iid, void** objec
 }
 
 HRESULT CGridmateModule::CanUnloadNow() {
-    return LockCount() == 0 ? S_OK : S_FALSE;
+    // An open tool window runs code of the module until it is closed, connected or not.
+    return LockCount() == 0 && OpenToolDialogs().Size() == 0 ? S_OK : S_FALSE;
 }
 
 }  // namespace gridmate

@@ -15,7 +15,8 @@ class CGridmateModule {
     // The module's full path; empty when it cannot be read.
     static std::wstring Path();
 
-    // Live objects and LockServer locks. DllCanUnloadNow answers S_OK only at zero.
+    // Live objects and LockServer locks. DllCanUnloadNow answers S_OK only at zero, and only
+    // while no tool window of the module is open.
     static void Lock();
     static void Unlock();
     static long LockCount();

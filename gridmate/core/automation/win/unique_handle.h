@@ -53,6 +53,14 @@ class UniqueHandle {
 
 // Each Close is only instantiated where its alias is used, so a user links only what it calls.
 
+// Handles of the kernel closed with CloseHandle: threads, events, processes, files.
+struct KernelHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type handle) noexcept { CloseHandle(handle); }
+};
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+
 struct LibraryTraits {
     using Type = HMODULE;
     static Type Invalid() noexcept { return nullptr; }

@@ -1,0 +1,35 @@
+#include "gridmate/core/addin/win/tool_windows.h"
+
+#include <windows.h>
+
+#include <string_view>
+#include <utility>
+
+#include "gridmate/core/addin/win/about_dialog.h"
+
+namespace gridmate::win {
+namespace {
+
+// The Excel main window ("XLMAIN") in front, which owns the tool windows opened from its ribbon
+// so that they stay above it; null when another program is in front.
+HWND ExcelMainWindowInFront() {
+    const HWND front = GetForegroundWindow();
+    const HWND root = front != nullptr ? GetAncestor(front, GA_ROOTOWNER) : nullptr;
+    wchar_t name[16] = {};
+    if (root == nullptr || GetClassNameW(root, name, 16) == 0 ||
+        std::wstring_view(name) != L"XLMAIN") {
+        return nullptr;
+    }
+    return root;
+}
+
+}  // namespace
+
+void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
+    RibbonCommand about;
+    about.id = u"Veltrum_About";
+    about.action = [](std::u16string_view, bool) { OpenAboutBox(ExcelMainWindowInFront()); };
+    features.AddCommand(std::move(about));
+}
+
+}  // namespace gridmate::win
