@@ -3,7 +3,7 @@
 #   make            build everything and leave the add-in files in dist/
 #   make test       run every test: native, native with sanitizers, Windows under Wine, the
 #                   portability and format checks, and a short run of every fuzzer
-#   make dist       only the installable files in dist/
+#   make dist       only the installable files in dist/ and the MSI package built from them
 #   make bench      build and run the benchmarks
 #   make fuzz       run every fuzzer for FUZZ_SECONDS (default 60)
 #   make format     reformat our sources with clang-format
@@ -17,6 +17,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
 DIST := dist
 THIRD_PARTY = $$(scripts/third-party)
+# The product's version, from the one project() line of the top CMakeLists.txt.
+VERSION := $(shell awk '/^project.Gridmate VERSION / { print $$3 }' CMakeLists.txt)
 
 # Compiler cache, kept with the other build results outside the checkout. Paths are taken relative
 # to the checkout, so a fresh clone elsewhere still hits the cache.
@@ -54,14 +56,12 @@ fuzz-build: deps
 	$(CONFIGURE) fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
-# The help pages go beside the DLLs: the ribbon's Help menu opens them from there.
+# The DLLs, help pages and licence texts, then the MSI package that installs all of them.
 dist: windows
-	mkdir -p $(DIST)
-	cp build/windows/bin/Gridmate.dll build/windows/bin/Cellpeek.dll build/windows/bin/SciLexer.dll $(DIST)/
-	rm -rf $(DIST)/help
-	cp -r docs/help $(DIST)/help
+	scripts/stage-dist build/windows/bin "$(THIRD_PARTY)" $(DIST)
+	scripts/build-msi --source $(DIST) --version $(VERSION) --output $(DIST)/Gridmate-$(VERSION).msi
 	@echo
-	@echo "The add-in files are in $(abspath $(DIST)):"
+	@echo "The add-in files and Gridmate-$(VERSION).msi are in $(abspath $(DIST)):"
 	@ls -l $(DIST)
 
 test: test-native test-asan test-windows test-fuzz check-format
