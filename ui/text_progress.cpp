@@ -47,9 +47,13 @@ void Paint(HWND bar, HDC target) {
     const ScopedSelect selectCanvas(memory.Get(), canvas.Get());
     const HDC dc = memory.Get();
 
-    RECT filled = client;
-    filled.right = client.left + MulDiv(width, Percent(bar), 100);
-    RECT empty = client;
+    // A one-pixel frame, then the filled and the empty part inside it.
+    FrameRect(dc, &client, GetSysColorBrush(COLOR_BTNSHADOW));
+    RECT inside = client;
+    InflateRect(&inside, -1, -1);
+    RECT filled = inside;
+    filled.right = inside.left + MulDiv(inside.right - inside.left, Percent(bar), 100);
+    RECT empty = inside;
     empty.left = filled.right;
     FillRect(dc, &filled, GetSysColorBrush(COLOR_HIGHLIGHT));
     FillRect(dc, &empty, GetSysColorBrush(COLOR_WINDOW));

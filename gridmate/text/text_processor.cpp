@@ -1,6 +1,7 @@
 #include "gridmate/text/text_processor.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <re2/re2.h>
@@ -117,10 +118,23 @@ std::int32_t CTextProcessor::RunText(bool preview, bool write) {
     std::int32_t changed = 0;
     // The cells one run writes are one step of the add-in's Undo.
     JournalAction action(CWriteJournal::Instance(), u"Text");
+    // A run that writes without a sink of the caller's shows a progress window of its own.
+    std::unique_ptr<IProgressSink> ownProgress;
+    const ProgressFactory& factory = WorksheetAccess::Instance().progressFactory();
+    if (progress_ == nullptr && write && factory) {
+        ownProgress = factory();
+        if (ownProgress) {
+            ownProgress->Start();
+            progress_ = ownProgress.get();
+        }
+    }
     try {
         RunUnguarded(preview, write, changed);
     } catch (const std::exception&) {
         // Out of memory: the cells written so far keep their new texts, the others their old.
+    }
+    if (ownProgress) {
+        progress_ = nullptr;
     }
     return changed;
 }

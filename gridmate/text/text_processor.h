@@ -33,7 +33,8 @@ class CTextProcessor {
     }
     void SetTreatAs(TreatCellsAs treatAs) { treatAs_ = treatAs; }
     void SetOperation(TextOperation operation) { operation_ = operation; }
-    // Neither is owned; null for none.
+    // Neither is owned; null for none. Without a sink, a run that writes shows the progress window
+    // the worksheet layer's progress factory makes, when it has one.
     void SetPreviewList(ITextPreviewList* list) { previewList_ = list; }
     void SetProgressSink(IProgressSink* sink) { progress_ = sink; }
 

@@ -262,6 +262,33 @@ TEST_F(TextProcessorTest, ProgressPerCellAboveZeroThenTheEnd) {
     EXPECT_EQ(sink.queries, 3);
 }
 
+TEST_F(TextProcessorTest, AnApplyWithoutASinkShowsTheProgressWindowOfTheFactory) {
+    sheet1.SetValue(u"A1:A2", Variant(u"t"));
+    processor.SetRangeAddress(u"A1:A2");
+    Prefix(u"x");
+    // (run, sinks made, posts they got)
+    int made = 0;
+    std::vector<std::pair<int, std::u16string>> posts;
+    WorksheetAccess::Instance().SetProgressFactory([&]() -> std::unique_ptr<IProgressSink> {
+        ++made;
+        auto sink = std::make_unique<RecordingSink>();
+        sink->onPost = [&](int percent) { posts.push_back({percent, u""}); };
+        return sink;
+    });
+    Preview();
+    EXPECT_EQ(made, 0);  // a preview writes nothing and shows no window
+    Apply();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(posts, (std::vector<std::pair<int, std::u16string>>{{50, u""}, {100, u""}}));
+    // A sink of the caller's is used instead.
+    RecordingSink own;
+    processor.SetProgressSink(&own);
+    Apply();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(own.posts.size(), 2u);
+    WorksheetAccess::Instance().SetProgressFactory({});
+}
+
 TEST_F(TextProcessorTest, CancelKeepsTheCellsAlreadyWritten) {
     sheet1.SetValue(u"A1:A4", Variant(u"t"));
     processor.SetRangeAddress(u"A1:A4");

@@ -9,6 +9,9 @@
 #include "gridmate/core/addin/win/tool_windows.h"
 #include "gridmate/core/settings/win/registry_settings_backend.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
+#include "gridmate/search/selection_engine.h"
+#include "gridmate/worksheet/worksheet_access.h"
+#include "ui/progress_dialog.h"
 
 namespace gridmate {
 namespace {
@@ -27,7 +30,12 @@ class WiredConnection final : public IConnectionHooks {
                                             CRegistrySettingsBackend::ForModule(u"Veltrum\\Excel"));
                                     },
                                     // Cell geometry on screen is not wired yet: the focus stays.
-                                    CellLocator{}, win::OpenHelpPage}) {}
+                                    CellLocator{}, win::OpenHelpPage}) {
+        // Long unions and the text tools' runs show the progress window of ui/.
+        const ProgressFactory progress = [] { return std::make_unique<ui::CProgressDialog>(); };
+        SelectionEngine().SetProgressFactory(progress);
+        WorksheetAccess::Instance().SetProgressFactory(progress);
+    }
 
     void OnConnected(IAddinHost& host) override { connection_.OnConnected(host); }
     void OnDisconnecting() override { connection_.OnDisconnecting(); }
