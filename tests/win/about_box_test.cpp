@@ -151,6 +151,36 @@ TEST_F(AboutBoxTest, TheAboutButtonOpensTheBoxAtItsTemplateSizeWithThePicture) {
     EXPECT_EQ(host_->CanUnloadNow(), S_OK);
 }
 
+TEST_F(AboutBoxTest, MovedToAMonitorOfAnotherDpiTheBoxRedrawsItsPicture) {
+    ASSERT_EQ(ClickAbout(), S_OK);
+    const HWND box = AboutBoxes().front();
+    RECT window{};
+    GetWindowRect(box, &window);
+    const int dpi = static_cast<int>(GetDpiForWindow(box));
+    // What the system sends a per-monitor aware window that moves to a monitor of 1.5 times the
+    // DPI: the new DPI and the rectangle it suggests.
+    RECT suggested{window.left, window.top, window.left + MulDiv(window.right - window.left, 3, 2),
+                   window.top + MulDiv(window.bottom - window.top, 3, 2)};
+    SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi * 3 / 2, dpi * 3 / 2),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT moved{};
+    GetWindowRect(box, &moved);
+    EXPECT_TRUE(EqualRect(&moved, &suggested));
+    const auto picture = reinterpret_cast<HBITMAP>(
+        SendDlgItemMessageW(box, kPicture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP bitmap = {};
+    ASSERT_NE(GetObjectW(picture, sizeof(bitmap), &bitmap), 0);
+    EXPECT_EQ(bitmap.bmWidth, MulDiv(128, dpi * 3 / 2, 96));
+    // OK keeps its corner.
+    RECT client{};
+    GetClientRect(box, &client);
+    RECT ok{};
+    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&ok), 2);
+    EXPECT_LT(client.right - ok.right, MulDiv(12, dpi * 3 / 2, 96));
+    EXPECT_LT(client.bottom - ok.bottom, MulDiv(12, dpi * 3 / 2, 96));
+}
+
 TEST_F(AboutBoxTest, AnOpenBoxKeepsTheModuleLoadedUntilItCloses) {
     ASSERT_EQ(ClickAbout(), S_OK);
     ASSERT_EQ(AboutBoxes().size(), 1u);
