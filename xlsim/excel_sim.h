@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gridmate/core/automation/dispatch_object.h"
+#include "xlsim/number_format.h"
 #include "xlsim/workbook_model.h"
 
 namespace xlsim {
@@ -72,6 +73,9 @@ struct SimState {
     std::set<Member> failingMembers;
     HResult faultStatus = gridmate::hr::kExcelError;
 
+    // The year a typed date without a year falls in.
+    int currentYear = CurrentYear();
+
     std::deque<Variant> inputBoxAnswers;
     std::vector<InputBoxRequest> inputBoxRequests;
 
@@ -123,6 +127,9 @@ class ExcelSim {
     const std::vector<InputBoxRequest>& InputBoxRequests() const {
         return state_->inputBoxRequests;
     }
+
+    // The year of a typed date that names none ("1/2"); this year unless set.
+    void SetCurrentYear(int year) { state_->currentYear = year; }
 
     // Call counts.
     std::int64_t Calls(ObjectKind kind, DispId id) const;

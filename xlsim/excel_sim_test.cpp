@@ -153,31 +153,43 @@ TEST_F(ExcelSimTest, FormulaAndValuePuts) {
     EXPECT_EQ(sheet1.CellAt(2, 2)->numberFormat, u"0%");  // formats stay
 }
 
-// A text put as Value or Formula becomes what Excel makes of it: a number, a logical value or a
-// formula, unless a leading apostrophe (not part of the value) or the text format "@" keeps it
-// a text.
+// A text put as Value or Formula becomes what Excel makes of it, as if the user typed it: a
+// number, a date or a time (and the cell the format they imply when it had General, or no date
+// format for a date), a logical value or a formula (also "-x"), unless a leading apostrophe
+// (not part of the value) or the text format "@" keeps it a text.
 TEST_F(ExcelSimTest, PutTextsAreReadAsExcelReadsThem) {
+    excel.SetCurrentYear(2024);
     struct Case {
         const char16_t* format;
         gridmate::DispId member;
         const char16_t* put;
         Variant value;
         bool formula;
+        const char16_t* formatAfter;  // null: the format stays
     };
     const Case cases[] = {
-        {u"General", xl::range::kValue, u"00123", Variant(123.0), false},
-        {u"General", xl::range::kValue, u"'00123", Variant(u"00123"), false},
-        {u"General", xl::range::kValue, u"'=A1", Variant(u"=A1"), false},
-        {u"General", xl::range::kValue, u"TRUE", Variant(true), false},
-        {u"General", xl::range::kValue, u"'TRUE", Variant(u"TRUE"), false},
-        {u"General", xl::range::kFormula, u"00123", Variant(123.0), false},
-        {u"General", xl::range::kValue, u"=A1", Variant(), true},
-        {u"@", xl::range::kValue, u"00123", Variant(u"00123"), false},
-        {u"@", xl::range::kValue, u"1,234", Variant(u"1,234"), false},
-        {u"@", xl::range::kValue, u"50%", Variant(u"50%"), false},
-        {u"@", xl::range::kValue, u"TRUE", Variant(u"TRUE"), false},
-        {u"@", xl::range::kValue, u"=A1", Variant(u"=A1"), false},
-        {u"@", xl::range::kFormula, u"=A1*2", Variant(u"=A1*2"), false},
+        {u"General", xl::range::kValue, u"00123", Variant(123.0), false, nullptr},
+        {u"General", xl::range::kValue, u"'00123", Variant(u"00123"), false, nullptr},
+        {u"General", xl::range::kValue, u"'=A1", Variant(u"=A1"), false, nullptr},
+        {u"General", xl::range::kValue, u"TRUE", Variant(true), false, nullptr},
+        {u"General", xl::range::kValue, u"'TRUE", Variant(u"TRUE"), false, nullptr},
+        {u"General", xl::range::kFormula, u"00123", Variant(123.0), false, nullptr},
+        {u"General", xl::range::kValue, u"=A1", Variant(), true, nullptr},
+        {u"General", xl::range::kValue, u"1-2", Variant(45293.0), false, u"d-mmm"},
+        {u"General", xl::range::kValue, u"'1-2", Variant(u"1-2"), false, nullptr},
+        {u"General", xl::range::kValue, u"- item", Variant(), true, nullptr},
+        {u"General", xl::range::kValue, u"$5.50", Variant(5.5), false, u"$#,##0.00"},
+        {u"0.00", xl::range::kValue, u"1/2/2024", Variant(45293.0), false, u"m/d/yyyy"},
+        {u"0.00", xl::range::kValue, u"50%", Variant(0.5), false, nullptr},
+        {u"d-mmm", xl::range::kValue, u"1/2/2024", Variant(45293.0), false, nullptr},
+        {u"@", xl::range::kValue, u"00123", Variant(u"00123"), false, nullptr},
+        {u"@", xl::range::kValue, u"1,234", Variant(u"1,234"), false, nullptr},
+        {u"@", xl::range::kValue, u"50%", Variant(u"50%"), false, nullptr},
+        {u"@", xl::range::kValue, u"1-2", Variant(u"1-2"), false, nullptr},
+        {u"@", xl::range::kValue, u"- item", Variant(u"- item"), false, nullptr},
+        {u"@", xl::range::kValue, u"TRUE", Variant(u"TRUE"), false, nullptr},
+        {u"@", xl::range::kValue, u"=A1", Variant(u"=A1"), false, nullptr},
+        {u"@", xl::range::kFormula, u"=A1*2", Variant(u"=A1*2"), false, nullptr},
     };
     for (const Case& c : cases) {
         const std::string what = gridmate::U16ToAscii(c.format) + " " + gridmate::U16ToAscii(c.put);
@@ -186,7 +198,9 @@ TEST_F(ExcelSimTest, PutTextsAreReadAsExcelReadsThem) {
         ASSERT_TRUE(b2.Put(c.member, Variant(c.put)).ok()) << what;
         EXPECT_EQ(b2.Get(xl::range::kValue2).value, c.value) << what;
         EXPECT_EQ(b2.Get(xl::range::kHasFormula).value, Variant(c.formula)) << what;
-        EXPECT_EQ(b2.Get(xl::range::kNumberFormat).value, Variant(c.format)) << what;
+        EXPECT_EQ(b2.Get(xl::range::kNumberFormat).value,
+                  Variant(c.formatAfter ? c.formatAfter : c.format))
+            << what;
     }
 }
 

@@ -17,13 +17,20 @@ bool IsDateFormat(std::u16string_view format);
 // The text Excel displays for a stored value (Empty, Bool, Double, String or an error).
 std::u16string FormatValue(const gridmate::Variant& value, std::u16string_view format);
 
-// What Excel stores when a user types the text: a number (and the format it implies), TRUE or
-// FALSE, or the text itself (a leading apostrophe forces text).
+// What Excel stores when a user types the text into a cell of General format (English, United
+// States): a formula ("=...", and a sign before anything that is not a number: "-x" is "=-x"), a
+// number with the format it implies (currency, percent, thousands, exponent, "(5)" for -5, a
+// whole number with a fraction), a date or a time (a date without a year is in currentYear), TRUE
+// or FALSE, an error value ("#N/A"), or the text itself. A leading apostrophe keeps the rest a
+// text. Spaces around a number or a date are dropped.
 struct TypedValue {
     gridmate::Variant value;
+    std::u16string formula;        // set when the text makes a formula
     std::u16string impliedFormat;  // empty when the cell keeps its format
 };
-TypedValue ReadTypedText(std::u16string_view text);
+TypedValue ReadTypedText(std::u16string_view text, int currentYear);
+// The year of today's date (UTC).
+int CurrentYear();
 
 // The name of an error value ("#DIV/0!") from its VT_ERROR code; empty when unknown.
 std::u16string ErrorText(gridmate::HResult scode);

@@ -146,8 +146,12 @@ class ApplicationObj : public SimObject<ApplicationObj> {
         if (auto ref = ResolveReference(*state_, text)) {
             return Ok(MakeRange(state_, ref->sheet, ref->areas));
         }
-        TypedValue typed = ReadTypedText(text);
-        if (typed.value.IsDouble() || typed.value.IsBool()) {
+        // A number or a logical value evaluates to itself ("1/2" would be a division, not the
+        // date it is when typed into a cell).
+        TypedValue typed = ReadTypedText(text, state_->currentYear);
+        if (typed.formula.empty() && (typed.value.IsBool() || (typed.value.IsDouble() &&
+                                                               !IsDateFormat(typed.impliedFormat) &&
+                                                               typed.impliedFormat != u"# ?/?"))) {
             return Ok(typed.value);
         }
         return Ok(ErrorValue(CellError::Name));

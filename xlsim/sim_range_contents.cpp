@@ -266,15 +266,21 @@ InvokeResult RangeObj::PutValue(Args args) {
                 }
                 return;
             }
-            if (!s.empty() && s.front() == u'=') {
-                cell.formula = s;
+            // Anything else is read as if typed (English, United States): numbers, currency,
+            // percentages, dates, times, logical and error values, and formulas, also "-x".
+            TypedValue typed = ReadTypedText(s, state_->currentYear);
+            if (!typed.formula.empty()) {
+                cell.formula = std::move(typed.formula);
                 cell.value = Variant();  // no calculation here
                 return;
             }
-            TypedValue typed = ReadTypedText(s);
             cell.formula.clear();
             cell.value = typed.value;
-            if (!typed.impliedFormat.empty() && cell.numberFormat.empty()) {
+            // The format a typed value implies replaces General, and a date or a time replaces a
+            // format that shows neither.
+            if (!typed.impliedFormat.empty() &&
+                (cell.numberFormat.empty() || cell.numberFormat == u"General" ||
+                 (IsDateFormat(typed.impliedFormat) && !IsDateFormat(cell.numberFormat)))) {
                 cell.numberFormat = typed.impliedFormat;
             }
             if (cell.value.IsString() && cell.value.AsString().empty()) {

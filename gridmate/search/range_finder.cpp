@@ -309,12 +309,17 @@ FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string
             return comment.Call(xl::comment::kText, {Variant(text)}).ok() ? FindOk : FindFailed;
         }
         case LookInFormula:
-        case LookInText:
-        case LookInValue:
-        default:
             // Through the journal, which keeps what the cell held for Undo; a text beginning with
             // "=" becomes a formula, as a put of either Formula or Value makes it.
             return CWriteJournal::Instance().WriteCell(cell, text) ? FindOk : FindFailed;
+        case LookInText:
+        case LookInValue:
+        default:
+            // Replacing in a text gives a text: "No. 1-2" without "No. " stays the text "1-2"
+            // rather than becoming a date. A number, a date or an empty cell gets the new text as
+            // typed.
+            return CWriteJournal::Instance().WriteCell(cell, text, WriteAs::KeepText) ? FindOk
+                                                                                      : FindFailed;
     }
 }
 

@@ -293,6 +293,40 @@ TEST_F(RangeFinderTest, ReplaceWritesWhatLookInRead) {
     EXPECT_EQ(finder.ReplaceMatch(match), FindFailed);
 }
 
+// Replacing in a text under Look in Values or Text writes a text, even one Excel would read as a
+// date, a formula or a number without its leading zero; a number found gets the new text as
+// typed, and an empty cell found by Empty Cells the replacement as typed.
+TEST_F(RangeFinderTest, ReplaceInATextWritesAText) {
+    excel.SetCurrentYear(2024);
+    for (const LookIn lookIn : {LookInValue, LookInText}) {
+        sheet1.SetValue(u"A1", Variant(u"No. 1-2"))
+            .SetValue(u"A2", Variant(u"No. - 5 -"))
+            .SetValue(u"A3", Variant(u"No. 0042"))
+            .SetValue(u"A4", Variant(u"No. 42"))
+            .SetValue(u"A5", Variant(1.5));
+        CSearchParams params = Search(IDS_CRIT_CONTAINS, u"No. ", u"A1:A4", lookIn);
+        params.SetReplacement(u"");
+        CRangeFinder finder(params);
+        ASSERT_EQ(finder.Prepare(true), FindOk);
+        EXPECT_EQ(finder.ReplaceAll(), FindOk);
+        EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"1-2")) << lookIn;
+        EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"- 5 -")) << lookIn;
+        EXPECT_TRUE(sheet1.FormulaAt(u"A2").empty()) << lookIn;
+        EXPECT_EQ(sheet1.ValueAt(u"A3"), Variant(u"0042")) << lookIn;
+        EXPECT_EQ(sheet1.ValueAt(u"A4"), Variant(42.0)) << lookIn;
+        EXPECT_TRUE(sheet1.CellAt(1, 1)->numberFormat.empty()) << lookIn;
+
+        CSearchParams number = Search(IDS_CRIT_CONTAINS, u".5", u"A5", lookIn);
+        number.SetReplacement(u"/2");
+        finder.SetParams(number);
+        ASSERT_EQ(finder.Prepare(true), FindOk);
+        EXPECT_EQ(finder.ReplaceAll(), FindOk);
+        EXPECT_EQ(sheet1.ValueAt(u"A5"), Variant(45293.0)) << lookIn;  // 1/2 typed: January 2nd
+        EXPECT_EQ(sheet1.CellAt(5, 1)->numberFormat, u"d-mmm") << lookIn;
+        sheet1.SetNumberFormat(u"A5", u"General");
+    }
+}
+
 TEST_F(RangeFinderTest, RegularExpressionReplacementUsesGroups) {
     sheet1.SetValue(u"A1", Variant(u"2024-05-01"));
     CSearchParams params = Search(IDS_CRIT_CONTAINS, u"(\\d+)-(\\d+)-(\\d+)", u"A1");
@@ -415,7 +449,7 @@ TEST_F(RangeFinderTest, ReplaceAllIsOneStepOfUndo) {
     CRangeFinder finder(params);
     ASSERT_EQ(finder.Prepare(true), FindOk);
     EXPECT_EQ(finder.ReplaceAll(), FindOk);
-    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(1.0));  // "01" is read as a number
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"01"));  // a text stays a text
     EXPECT_EQ(journal.UndoName(), u"Replace All");
     EXPECT_EQ(journal.Undo().restored, 2);
     EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"a"));

@@ -141,8 +141,9 @@ std::int32_t CTextProcessor::RunText(bool preview, bool write) {
 
 bool CTextProcessor::WriteBack(const std::u16string& address, std::u16string_view newText) const {
     // Through the journal, which keeps what the cell held for Undo and writes as WriteCellText
-    // does: the whole text in one call, so the cell gets all of it or keeps its old content.
-    return CWriteJournal::Instance().WriteCell(address, sheetName_, newText);
+    // does: the whole text in one call, so the cell gets all of it or keeps its old content. A
+    // cell that held a text keeps a text: "x1-2" without its "x" is the text "1-2", not a date.
+    return CWriteJournal::Instance().WriteCell(address, sheetName_, newText, WriteAs::KeepText);
 }
 
 void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& changed) {

@@ -210,6 +210,40 @@ TEST_F(TextProcessorTest, AnEmptyNewTextClearsTheCell) {
     EXPECT_EQ(sheet1.ValueAt(u"A2").AsDouble(), 7.0);  // written as typed
 }
 
+// A cell that held a text holds a text after the run, whatever Excel would read the new text as
+// when typed: a date, a formula, a number that would lose its leading zeros, a logical value.
+// Only a number written plainly becomes that number. A cell that held a number gets the new text
+// as typed. The cell keeps its format.
+TEST_F(TextProcessorTest, ATextStaysTheTextItIs) {
+    excel.SetCurrentYear(2024);
+    struct Case {
+        const char16_t* held;
+        Variant value;
+    };
+    const Case cases[] = {
+        {u"x1-2", Variant(u"1-2")},       {u"x3/4", Variant(u"3/4")},
+        {u"x- item", Variant(u"- item")}, {u"x007", Variant(u"007")},
+        {u"xTRUE", Variant(u"TRUE")},     {u"x$5", Variant(u"$5")},
+        {u"x#N/A", Variant(u"#N/A")},     {u"x7", Variant(7.0)},
+    };
+    for (const Case& c : cases) {
+        sheet1.SetValue(u"A1", Variant(c.held)).SetNumberFormat(u"A1", u"");
+        processor.SetRangeAddress(u"A1");
+        processor.SetOperation(TextOperation::Delete);
+        processor.SetDeleteParams({.customChars = u"x"});
+        EXPECT_EQ(Apply(), 1) << U16ToAscii(c.held);
+        EXPECT_EQ(sheet1.ValueAt(u"A1"), c.value) << U16ToAscii(c.held);
+        EXPECT_TRUE(sheet1.FormulaAt(u"A1").empty()) << U16ToAscii(c.held);
+        EXPECT_EQ(sheet1.CellAt(1, 1)->numberFormat, u"") << U16ToAscii(c.held);  // General
+    }
+    // A number cell given a text that reads as a date becomes that date.
+    sheet1.SetValue(u"A1", Variant(12.0)).SetNumberFormat(u"A1", u"");
+    Prefix(u"1-");
+    EXPECT_EQ(Apply(), 1);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(45303.0));  // 1-12 is January 12th
+    EXPECT_EQ(sheet1.CellAt(1, 1)->numberFormat, u"d-mmm");
+}
+
 TEST_F(TextProcessorTest, WildcardExtractCollectsWholeMatches) {
     sheet1.SetValue(u"A1", Variant(u"id-12 and id-7"));
     processor.SetRangeAddress(u"A1");

@@ -1,6 +1,7 @@
 #include "gridmate/worksheet/write_journal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <iterator>
 #include <utility>
@@ -191,25 +192,59 @@ bool PutText(const DispatchRef& range, std::u16string_view text) {
     return PutValue(range, Variant(text));
 }
 
+// The text of a number as Excel's General format gives it while it fits: up to 15 significant
+// digits.
+std::u16string PlainNumberText(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", v);
+    return AsciiToU16(buffer);
+}
+
 // Writes a text back as a text. Excel reads a text put into a cell as if typed: "00123" becomes a
-// number, "TRUE" a logical value. The text goes in as it is when it stays a text (so the cell
-// gets no apostrophe it did not have), else with the leading apostrophe that keeps it one.
-bool PutTextAsText(const DispatchRef& cell, const std::u16string& text) {
+// number, "1-2" a date (and the cell a date format), "TRUE" a logical value, "-x" a formula. The
+// text goes in as it is when it stays a text (so the cell gets no apostrophe it did not have), or
+// when plainNumbers is set and it becomes a number written exactly as the text ("7", "-2.5", but
+// not "007" or "1E3"); else it goes in again with the leading apostrophe that keeps it a text,
+// and the cell gets back the format it had (format, when known, saves reading it).
+bool PutTextAsText(const DispatchRef& cell, const std::u16string& text, bool plainNumbers,
+                   const std::u16string* format = nullptr) {
     const std::u16string quoted = u"'" + text;
     if (text.empty() || text.front() == u'=' || text.front() == u'\'') {
         return PutValue(cell, Variant(quoted));
+    }
+    std::u16string before;
+    if (format) {
+        before = *format;
+    } else {
+        const InvokeResult read = cell.Get(xl::range::kNumberFormat);
+        if (!read.ok() || !read.value.IsString()) {
+            return false;
+        }
+        before = read.value.AsString();
     }
     if (!PutValue(cell, Variant(text))) {
         return false;
     }
     const InvokeResult stored = cell.Get(xl::range::kValue2);
-    if (!stored.ok()) {
+    const InvokeResult hasFormula = cell.Get(xl::range::kHasFormula);
+    const InvokeResult formatNow = cell.Get(xl::range::kNumberFormat);
+    if (!stored.ok() || !hasFormula.ok() || !formatNow.ok() || !formatNow.value.IsString()) {
         return false;
     }
-    if (stored.value.IsString() && stored.value.AsString() == text) {
-        return true;
+    if (hasFormula.value == Variant(false) && formatNow.value.AsString() == before) {
+        const Variant& v = stored.value;
+        if ((v.IsString() && v.AsString() == text) ||
+            (plainNumbers && v.IsNumber() && PlainNumberText(v.AsDouble()) == text)) {
+            return true;
+        }
     }
-    return PutValue(cell, Variant(quoted));
+    if (!PutValue(cell, Variant(quoted))) {
+        return false;
+    }
+    const InvokeResult after = cell.Get(xl::range::kNumberFormat);
+    return after.ok() && after.value.IsString() &&
+           (after.value.AsString() == before ||
+            cell.Put(xl::range::kNumberFormat, Variant(before)).ok());
 }
 
 bool PutContent(const DispatchRef& cell, const CellContent& content) {
@@ -219,7 +254,7 @@ bool PutContent(const DispatchRef& cell, const CellContent& content) {
         case CellContent::Kind::Formula:
             return cell.Put(xl::range::kFormula, Variant(content.text)).ok();
         case CellContent::Kind::Text:
-            return PutTextAsText(cell, content.text);
+            return PutTextAsText(cell, content.text, false);
         case CellContent::Kind::Number:
             return PutValue(cell, Variant(content.number));
         case CellContent::Kind::Date:
@@ -400,22 +435,22 @@ void CWriteJournal::Record(std::uint32_t sheet, std::int32_t row, std::int32_t c
     }
 }
 
-bool CWriteJournal::WriteCell(const DispatchRef& range, std::u16string_view text) {
+bool CWriteJournal::WriteCell(const DispatchRef& range, std::u16string_view text, WriteAs mode) {
     if (depth_ > 0) {
-        return WriteRange(range, text);
+        return WriteRange(range, text, mode);
     }
     JournalAction action(*this, u"");
-    return WriteRange(range, text);
+    return WriteRange(range, text, mode);
 }
 
 bool CWriteJournal::WriteCell(std::u16string_view address, std::u16string_view sheetName,
-                              std::u16string_view text) {
-    return WriteCell(access_.FindRange(address, sheetName, u""), text);
+                              std::u16string_view text, WriteAs mode) {
+    return WriteCell(access_.FindRange(address, sheetName, u""), text, mode);
 }
 
-bool CWriteJournal::WriteRange(const DispatchRef& range, std::u16string_view text) {
+bool CWriteJournal::WriteRange(const DispatchRef& range, std::u16string_view text, WriteAs mode) {
     try {
-        return WriteAndRecord(range, text);
+        return WriteAndRecord(range, text, mode);
     } catch (const std::exception&) {
         // Out of memory: what was written, if anything, cannot be given back.
         Unrecorded();
@@ -423,12 +458,23 @@ bool CWriteJournal::WriteRange(const DispatchRef& range, std::u16string_view tex
     }
 }
 
-bool CWriteJournal::WriteAndRecord(const DispatchRef& range, std::u16string_view text) {
+bool CWriteJournal::WriteAndRecord(const DispatchRef& range, std::u16string_view text,
+                                   WriteAs mode) {
     if (!range) {
         return false;
     }
     const auto unrecorded = [&] {
         Unrecorded();
+        if (mode == WriteAs::KeepText && !text.empty() && text.front() != u'=') {
+            // Value2 of one cell is its value; of several, an array.
+            const InvokeResult held = range.Get(xl::range::kValue2);
+            if (!held.ok()) {
+                return false;
+            }
+            if (held.value.IsString()) {
+                return PutTextAsText(range, std::u16string(text), true);
+            }
+        }
         return PutText(range, text);
     };
     if (action_.unrecorded || limits_.maxEntries <= 0 || limits_.maxCells <= 0) {
@@ -472,7 +518,13 @@ bool CWriteJournal::WriteAndRecord(const DispatchRef& range, std::u16string_view
         }
     }
 
-    const bool written = PutText(range, text);
+    // A single cell that held a text keeps one when asked to.
+    const bool asText = mode == WriteAs::KeepText && single && !text.empty() &&
+                        text.front() != u'=' &&
+                        cells.front().content.kind == CellContent::Kind::Text;
+    const bool written =
+        asText ? PutTextAsText(range, std::u16string(text), true, &cells.front().format)
+               : PutText(range, text);
     const std::uint32_t sheetIndex = SheetIndex(sheet);
     for (Seen& seen : cells) {
         CellContent after;

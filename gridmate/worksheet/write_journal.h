@@ -36,6 +36,14 @@ struct CellContent {
 // content (only the format differs); Unknown is never the same as anything.
 bool SameContent(const CellContent& a, const CellContent& b);
 
+// How a write reads the new text. Excel reads a text put into a cell as if the user typed it:
+// "1-2" becomes a date, "00123" a number, "- item" a formula. Typed writes the text that way;
+// KeepText writes it so that a cell that held a text holds a text again, unless the new text is a
+// number written plainly, as Excel would show it ("7", "-2.5"; not "007", "1E3" or "1,234"),
+// which becomes that number. A cell that held anything else, or nothing, gets the text as typed.
+// A text beginning with "=" is a formula in both.
+enum class WriteAs : std::uint8_t { Typed, KeepText };
+
 // Settings of the journal, read through the settings store when an action begins.
 inline constexpr std::u16string_view kJournalMaxEntriesKey = u"Journal\\MaxEntries";
 inline constexpr std::u16string_view kJournalMaxCellsKey = u"Journal\\MaxCells";
@@ -78,9 +86,10 @@ class CWriteJournal {
     // beginning with "=" as a formula, another non-empty text as a typed value, an empty text
     // clears the contents. What the cells held is read first: when that read fails, nothing is
     // written. True when the write succeeded.
-    bool WriteCell(const DispatchRef& range, std::u16string_view text);
+    bool WriteCell(const DispatchRef& range, std::u16string_view text,
+                   WriteAs mode = WriteAs::Typed);
     bool WriteCell(std::u16string_view address, std::u16string_view sheetName,
-                   std::u16string_view text);
+                   std::u16string_view text, WriteAs mode = WriteAs::Typed);
 
     // Undo and Redo do nothing while an action is open.
     JournalResult Undo();
@@ -134,8 +143,8 @@ class CWriteJournal {
         std::int64_t maxCells = kJournalDefaultMaxCells;
     };
 
-    bool WriteRange(const DispatchRef& range, std::u16string_view text);
-    bool WriteAndRecord(const DispatchRef& range, std::u16string_view text);
+    bool WriteRange(const DispatchRef& range, std::u16string_view text, WriteAs mode);
+    bool WriteAndRecord(const DispatchRef& range, std::u16string_view text, WriteAs mode);
     void Record(std::uint32_t sheet, std::int32_t row, std::int32_t column, CellContent before,
                 const std::u16string& formatBefore, CellContent after,
                 const std::u16string& formatAfter);

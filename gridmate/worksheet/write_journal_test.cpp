@@ -86,13 +86,19 @@ TEST(WriteJournalTest, UndoAndRedoGiveBackEveryKindOfContent) {
         {"text of digits", Variant(u"00123"), nullptr, u""},
         {"text of a logical value", Variant(u"TRUE"), nullptr, u""},
         {"text of a percentage", Variant(u"50%"), nullptr, u""},
+        // Texts Excel would read as a date, a time, currency, an error value or a formula.
+        {"text of a date", Variant(u"1-2"), nullptr, u""},
+        {"text of a time", Variant(u"13:45"), nullptr, u""},
+        {"text of an amount", Variant(u"$1,234.50"), nullptr, u""},
+        {"text of an error value", Variant(u"#N/A"), nullptr, u""},
+        {"text like a negation", Variant(u"- item"), nullptr, u""},
         {"text like a formula", Variant(u"=not a formula"), nullptr, u""},
         {"text beginning with an apostrophe", Variant(u"'quoted"), nullptr, u""},
         {"text of digits in a text cell", Variant(u"0042"), nullptr, u"@"},
         {"plain text", Variant(u"plain"), nullptr, u""},
         {"empty", Variant(), nullptr, u""},
     };
-    const char16_t* writes[] = {u"hello", u"25%", u"=B1+1", u"007", u""};
+    const char16_t* writes[] = {u"hello", u"25%", u"=B1+1", u"007", u"1/2", u""};
     for (const Before& before : befores) {
         for (const char16_t* write : writes) {
             const std::string what = std::string(before.what) + " <- " + U16ToAscii(write);
