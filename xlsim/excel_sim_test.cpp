@@ -204,6 +204,42 @@ TEST_F(ExcelSimTest, PutTextsAreReadAsExcelReadsThem) {
     }
 }
 
+// On a protected sheet, changing a locked cell (every cell is locked unless unlocked) fails with
+// run-time error 1004, "The cell or chart you're trying to change is on a protected sheet", and
+// changes nothing, also for the unlocked cells of the same range; comments cannot be edited.
+// Range.Locked is True, False or Null for a mix.
+TEST_F(ExcelSimTest, ProtectedSheetsRefuseChangesToLockedCells) {
+    sheet1.SetValue(u"A1:B2", Variant(u"old")).SetComment(u"C1", u"note").Unlock(u"B1:B2");
+    DispatchRef sheet = excel.SheetObject(sheet1);
+    EXPECT_EQ(sheet.Get(xl::worksheet::kProtectContents).value, Variant(false));
+    ASSERT_TRUE(sheet.Call(xl::worksheet::kProtect).ok());
+    EXPECT_EQ(sheet.Get(xl::worksheet::kProtectContents).value, Variant(true));
+
+    EXPECT_EQ(Range(u"A1").Get(xl::range::kLocked).value, Variant(true));
+    EXPECT_EQ(Range(u"B1:B2").Get(xl::range::kLocked).value, Variant(false));
+    EXPECT_TRUE(Range(u"A1:B1").Get(xl::range::kLocked).value.IsNull());
+
+    const Variant text(u"new");
+    EXPECT_EQ(Range(u"A1").Put(xl::range::kValue, text).status, gridmate::hr::kExcelError);
+    EXPECT_EQ(Range(u"A1:B1").Put(xl::range::kValue, text).status, gridmate::hr::kExcelError);
+    EXPECT_EQ(Range(u"A2").Put(xl::range::kFormula, Variant(u"=1")).status,
+              gridmate::hr::kExcelError);
+    EXPECT_EQ(Range(u"A2").Call(xl::range::kClearContents).status, gridmate::hr::kExcelError);
+    EXPECT_EQ(Range(u"A2").Put(xl::range::kNumberFormat, Variant(u"0")).status,
+              gridmate::hr::kExcelError);
+    DispatchRef comment = Range(u"C1").Get(xl::range::kComment).Object();
+    EXPECT_FALSE(comment.Call(xl::comment::kText, {Variant(u"x")}).ok());
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"old"));
+    EXPECT_EQ(sheet1.ValueAt(u"B1"), Variant(u"old"));
+    EXPECT_EQ(sheet1.CellAt(1, 3)->comment->text, u"note");
+
+    // Unlocked cells can be changed.
+    EXPECT_TRUE(Range(u"B1:B2").Put(xl::range::kValue, text).ok());
+    EXPECT_EQ(sheet1.ValueAt(u"B2"), text);
+    ASSERT_TRUE(sheet.Call(xl::worksheet::kUnprotect).ok());
+    EXPECT_TRUE(Range(u"A1").Put(xl::range::kValue, text).ok());
+}
+
 TEST_F(ExcelSimTest, MergedAreas) {
     sheet1.Merge(u"A1:B2");
     EXPECT_EQ(Address(Range(u"B2").Get(xl::range::kMergeArea).Object()), u"$A$1:$B$2");

@@ -55,6 +55,10 @@ class CommentObj : public SimObject<CommentObj> {
             if (!Arg(args, 0).IsString()) {
                 return Fail(hr::kTypeMismatch);
             }
+            // Comments are drawing objects, which Protect guards too by default.
+            if (sheet_->contentsProtected) {
+                return Fail(hr::kExcelError);
+            }
             const std::u16string& text = Arg(args, 0).AsString();
             std::int32_t start = 0;
             bool overwrite = false;

@@ -58,6 +58,7 @@ std::span<const MemberEntry<RangeObj>> RangeObj::Members() {
         {u"Rows", xl::range::kRows, &RangeObj::Rows},
         {u"Formula", xl::range::kFormula, &RangeObj::Formula, &RangeObj::PutValue},
         {u"HasFormula", xl::range::kHasFormula, &RangeObj::HasFormula},
+        {u"Locked", xl::range::kLocked, &RangeObj::Locked},
         {u"Activate", xl::range::kActivate, &RangeObj::Activate},
         {u"Worksheet", xl::range::kWorksheet, &RangeObj::Worksheet},
         {u"SpecialCells", xl::range::kSpecialCells, &RangeObj::SpecialCells},

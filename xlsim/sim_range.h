@@ -53,6 +53,7 @@ class RangeObj : public SimObject<RangeObj> {
     InvokeResult Text(Args);
     InvokeResult Formula(Args);
     InvokeResult HasFormula(Args);
+    InvokeResult Locked(Args);
     InvokeResult NumberFormat(Args);
     InvokeResult PutValue(Args args);
     InvokeResult PutNumberFormat(Args args);

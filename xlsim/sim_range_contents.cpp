@@ -144,6 +144,31 @@ InvokeResult RangeObj::Formula(Args) {
     return Ok(Variant::Array(std::move(array)));
 }
 
+InvokeResult RangeObj::Locked(Args) {
+    // True when every cell is locked, False when none is, Null when some are.
+    std::int64_t locked = 0;
+    for (const CellRect& a : areas_) {
+        std::int64_t open = 0;
+        for (const CellRect& u : sheet_->unlocked) {
+            if (auto part = Intersection(a, u)) {
+                open += part->CellCount();
+            }
+        }
+        locked += open == 0 ? a.CellCount() : 0;
+        if (open > 0) {
+            for (std::int32_t r = a.top; r <= a.bottom; ++r) {
+                for (std::int32_t c = a.left; c <= a.right; ++c) {
+                    locked += sheet_->IsLocked(r, c) ? 1 : 0;
+                }
+            }
+        }
+    }
+    if (locked == 0) {
+        return Ok(Variant(false));
+    }
+    return Ok(locked == CellCount() ? Variant(true) : Variant::Null());
+}
+
 InvokeResult RangeObj::HasFormula(Args) {
     std::int64_t formulas = 0;
     for (const CellRect& a : areas_) {
@@ -300,6 +325,11 @@ InvokeResult RangeObj::PutValue(Args args) {
             return Fail(hr::kExcelError);
         }
     }
+    // "The cell or chart you're trying to change is on a protected sheet": run-time error 1004,
+    // and nothing is written.
+    if (sheet_->RefusesChanges(areas_)) {
+        return Fail(hr::kExcelError);
+    }
     for (const CellRect& a : areas_) {
         for (std::int32_t r = a.top; r <= a.bottom; ++r) {
             for (std::int32_t c = a.left; c <= a.right; ++c) {
@@ -323,6 +353,9 @@ InvokeResult RangeObj::PutNumberFormat(Args args) {
     if (!value.IsString()) {
         return Fail(hr::kTypeMismatch);
     }
+    if (sheet_->RefusesChanges(areas_)) {
+        return Fail(hr::kExcelError);  // formatting locked cells of a protected sheet
+    }
     for (const CellRect& a : areas_) {
         for (std::int32_t r = a.top; r <= a.bottom; ++r) {
             for (std::int32_t c = a.left; c <= a.right; ++c) {
@@ -336,6 +369,9 @@ InvokeResult RangeObj::PutNumberFormat(Args args) {
 }
 
 InvokeResult RangeObj::ClearContents(Args) {
+    if (sheet_->RefusesChanges(areas_)) {
+        return Fail(hr::kExcelError);
+    }
     for (const CellRect& a : areas_) {
         std::vector<std::pair<std::int32_t, std::int32_t>> hit;
         sheet_->ForEachStoredCell(

@@ -40,6 +40,9 @@ class SheetObj : public SimObject<SheetObj> {
             {u"Cells", xl::worksheet::kCells, &SheetObj::Cells},
             {u"UsedRange", xl::worksheet::kUsedRange, &SheetObj::UsedRange},
             {u"Hyperlinks", xl::worksheet::kHyperlinks, &SheetObj::Hyperlinks},
+            {u"ProtectContents", xl::worksheet::kProtectContents, &SheetObj::ProtectContents},
+            {u"Protect", xl::worksheet::kProtect, &SheetObj::Protect},
+            {u"Unprotect", xl::worksheet::kUnprotect, &SheetObj::Unprotect},
         };
         return members;
     }
@@ -86,6 +89,17 @@ class SheetObj : public SimObject<SheetObj> {
     InvokeResult UsedRange(Args) { return Ok(MakeRange(state_, sheet_, {sheet_->UsedRange()})); }
 
     InvokeResult Hyperlinks(Args) { return Ok(MakeHyperlinks(state_, sheet_, sheet_->hyperlinks)); }
+
+    // Protection of the cells (passwords are not modelled).
+    InvokeResult ProtectContents(Args) { return Ok(Variant(sheet_->contentsProtected)); }
+    InvokeResult Protect(Args) {
+        sheet_->contentsProtected = true;
+        return Ok();
+    }
+    InvokeResult Unprotect(Args) {
+        sheet_->contentsProtected = false;
+        return Ok();
+    }
 
     std::shared_ptr<Sheet> sheet_;
 };

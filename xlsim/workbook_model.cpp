@@ -89,6 +89,18 @@ Sheet& Sheet::Merge(std::u16string_view address) {
     return *this;
 }
 
+Sheet& Sheet::Protect(bool on) {
+    contentsProtected = on;
+    return *this;
+}
+
+Sheet& Sheet::Unlock(std::u16string_view address) {
+    for (const CellRect& a : Parse(address)) {
+        unlocked.push_back(a);
+    }
+    return *this;
+}
+
 Sheet& Sheet::SetColumnWidth(std::int32_t column, double points) {
     columnWidths[column] = points;
     return *this;
@@ -161,6 +173,41 @@ std::optional<CellRect> Sheet::MergedAreaAt(std::int32_t row, std::int32_t colum
         }
     }
     return std::nullopt;
+}
+
+bool Sheet::IsLocked(std::int32_t row, std::int32_t column) const {
+    for (const CellRect& u : unlocked) {
+        if (u.Contains(row, column)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Sheet::RefusesChanges(const std::vector<CellRect>& areas) const {
+    if (!contentsProtected) {
+        return false;
+    }
+    for (const CellRect& a : areas) {
+        // Locked unless the unlocked rectangles cover every cell of the area.
+        std::int64_t covered = 0;
+        for (const CellRect& u : unlocked) {
+            if (auto part = Intersection(a, u)) {
+                covered += part->CellCount();
+            }
+        }
+        if (covered < a.CellCount()) {
+            return true;
+        }
+        for (std::int32_t r = a.top; r <= a.bottom; ++r) {
+            for (std::int32_t c = a.left; c <= a.right; ++c) {
+                if (IsLocked(r, c)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 double Sheet::ColumnWidth(std::int32_t column) const {

@@ -81,6 +81,10 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     Sheet& Merge(std::u16string_view address);
     Sheet& SetColumnWidth(std::int32_t column, double points);
     Sheet& SetRowHeight(std::int32_t row, double points);
+    // Protection: on a protected sheet a locked cell (every cell, unless unlocked) cannot be
+    // changed.
+    Sheet& Protect(bool on = true);
+    Sheet& Unlock(std::u16string_view address);
     // Sets the selection (and the active cell, its first cell) without raising events.
     Sheet& Select(std::u16string_view address);
     // Fast path for large fixtures.
@@ -97,6 +101,10 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     // The bounding rectangle of every cell in use; A1 for an empty sheet.
     CellRect UsedRange() const;
     std::optional<CellRect> MergedAreaAt(std::int32_t row, std::int32_t column) const;
+    bool IsLocked(std::int32_t row, std::int32_t column) const;
+    // True when the sheet is protected and one of the cells is locked: Excel refuses to change
+    // them.
+    bool RefusesChanges(const std::vector<CellRect>& areas) const;
 
     // Geometry in points from the sheet's top-left corner.
     double ColumnLeft(std::int32_t column) const;
@@ -127,6 +135,8 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     std::weak_ptr<Workbook> workbook;
     std::map<std::uint64_t, Cell> cells;
     std::vector<CellRect> merged;
+    bool contentsProtected = false;
+    std::vector<CellRect> unlocked;
     std::vector<HyperlinkData> hyperlinks;
     std::map<std::int32_t, double> columnWidths;
     std::map<std::int32_t, double> rowHeights;

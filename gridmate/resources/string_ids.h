@@ -187,4 +187,7 @@
 #define IDS_SELECT_FIRST_CELL 348
 #define IDS_SELECT_EXCEPT_FIRST 349
 
+// Messages of the tools that write cells
+#define IDS_SHEET_PROTECTED 431
+
 #endif  // GRIDMATE_RESOURCES_STRING_IDS_H_

@@ -165,6 +165,9 @@ constexpr auto kStrings = std::to_array<StringTableEntry>({
     {IDS_TAB_FILTER, u"Filter"},
     {IDS_EXTRACT_RULE, u"Extract Rule"},
     {IDS_FIND_RULE, u"Find Rule"},
+    {IDS_SHEET_PROTECTED,
+     u"Nothing was changed: a cell to change is locked on a protected sheet. Unprotect the sheet "
+     u"(Review > Unprotect Sheet) and try again."},
 });
 
 constexpr bool IdLess(const StringTableEntry& a, const StringTableEntry& b) {

@@ -299,7 +299,16 @@ FindStatus CRangeFinder::ReplaceMatch(const RangeDataPtr& match) {
     return WriteCell(match->range, text);
 }
 
-FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string& text) const {
+FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string& text) {
+    const FindStatus status = WriteCellAs(cell, text);
+    if (status == FindFailed && WorksheetAccess::Instance().IsWriteProtected(cell)) {
+        lastError_ = ProtectedSheetText();
+        return FindProtected;
+    }
+    return status;
+}
+
+FindStatus CRangeFinder::WriteCellAs(const DispatchRef& cell, const std::u16string& text) const {
     switch (params_.lookIn) {
         case LookInComments: {
             const DispatchRef comment = cell.Get(xl::range::kComment).Object();
@@ -323,7 +332,38 @@ FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string
     }
 }
 
+// True (with LastError set) when a match is a locked cell of a protected sheet. Walks the matches
+// only when a sheet of the domain is protected; leaves the cursor before the start.
+bool CRangeFinder::AnyMatchLocked() {
+    const WorksheetAccess& access = WorksheetAccess::Instance();
+    bool anyProtected = false;
+    for (const RangeDataPtr& entry : domain_) {
+        if (access.IsSheetProtected(entry->range)) {
+            anyProtected = true;
+            break;
+        }
+    }
+    bool locked = false;
+    if (anyProtected) {
+        area_ = column_ = row_ = -1;
+        ranOffEnd_ = false;
+        RangeDataPtr match;
+        while (!locked && FindNext(true, match) == FindFound) {
+            locked = access.IsWriteProtected(match->range);
+        }
+    }
+    area_ = column_ = row_ = -1;
+    ranOffEnd_ = false;
+    if (locked) {
+        lastError_ = ProtectedSheetText();
+    }
+    return locked;
+}
+
 FindStatus CRangeFinder::ReplaceAll() {
+    if (AnyMatchLocked()) {
+        return FindProtected;
+    }
     // Every cell replaced is one step of the add-in's Undo.
     JournalAction action(CWriteJournal::Instance(), u"Replace All");
     area_ = column_ = row_ = -1;
@@ -335,7 +375,9 @@ FindStatus CRangeFinder::ReplaceAll() {
             return status == FindEnd ? FindOk : status;
         }
         // A cell that cannot be written does not stop the others.
-        ReplaceMatch(match);
+        if (ReplaceMatch(match) == FindProtected) {
+            return FindProtected;  // protected since the matches were checked
+        }
     }
 }
 

@@ -21,6 +21,7 @@ enum FindStatus : int {
     FindEnd = 4,
     FindFound = 8,
     FindPatternError = 32,
+    FindProtected = 64,  // a cell to change is locked on a protected sheet; see LastError
 };
 
 class CRangeFinder {
@@ -49,11 +50,14 @@ class CRangeFinder {
     // FindEnd, FindCancelled, FindFailed. After FindEnd, the same direction gives FindEnd until
     // the next Prepare or ReplaceAll; the other direction comes back from that end.
     FindStatus FindNext(bool forward, RangeDataPtr& match);
-    // Replaces in one match (once only per match object): FindOk, FindFailed or FindPatternError.
-    // A cell without text gets the replacement as its text; a cell that cannot be read is left.
+    // Replaces in one match (once only per match object): FindOk, FindFailed, FindPatternError,
+    // or FindProtected when Excel refused the write because the cell is locked on a protected
+    // sheet (LastError then says so). A cell without text gets the replacement as its text; a
+    // cell that cannot be read is left.
     FindStatus ReplaceMatch(const RangeDataPtr& match);
     // Replaces every match from the start of the domain; each cell is visited once. FindOk when
-    // the walk reached the end, else why it stopped.
+    // the walk reached the end, else why it stopped. On a protected sheet the matches are found
+    // first: when one is a locked cell, nothing is replaced and FindProtected comes back.
     FindStatus ReplaceAll();
     // Prepares and lists every match; true when the list is empty.
     bool CollectMatches(std::vector<RangeDataPtr>& matches);
@@ -67,7 +71,9 @@ class CRangeFinder {
     bool StaysAtEnd(bool forward) const;
     FindStatus Step(bool forward);
     FindStatus ReportProgress(bool enteredArea);
-    FindStatus WriteCell(const DispatchRef& cell, const std::u16string& text) const;
+    FindStatus WriteCell(const DispatchRef& cell, const std::u16string& text);
+    FindStatus WriteCellAs(const DispatchRef& cell, const std::u16string& text) const;
+    bool AnyMatchLocked();
 
     CSearchParams params_;
     IProgressSink* progress_ = nullptr;

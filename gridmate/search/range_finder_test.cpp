@@ -327,6 +327,43 @@ TEST_F(RangeFinderTest, ReplaceInATextWritesAText) {
     }
 }
 
+// On a protected sheet, Replace All whose matches include a locked cell replaces nothing and says
+// why, instead of replacing up to the first locked cell; matches in unlocked cells only are
+// replaced. A single Replace on a locked cell says why it failed.
+TEST_F(RangeFinderTest, ReplaceAllOnAProtectedSheetChangesNothingWhenAMatchIsLocked) {
+    CWriteJournal::Instance().Clear();
+    sheet1.SetValue(u"A1:A3", Variant(u"a")).SetValue(u"B1", Variant(u"b"));
+    sheet1.Unlock(u"A1:A2,B1").Protect();
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"a", u"A1:B3");
+    params.SetReplacement(u"z");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindProtected);
+    EXPECT_EQ(finder.LastError(), ProtectedSheetText());
+    EXPECT_FALSE(finder.LastError().empty());
+    for (const char16_t* cell : {u"A1", u"A2", u"A3"}) {
+        EXPECT_EQ(sheet1.ValueAt(cell), Variant(u"a")) << U16ToAscii(cell);
+    }
+    EXPECT_FALSE(CWriteJournal::Instance().CanUndo());
+
+    RangeDataPtr match;
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    while (finder.FindNext(true, match) == FindFound && Address(match->range) != u"A3") {
+    }
+    EXPECT_EQ(finder.ReplaceMatch(match), FindProtected);
+    EXPECT_EQ(finder.LastError(), ProtectedSheetText());
+
+    // Matches in unlocked cells only: replaced.
+    CSearchParams unlocked = Search(IDS_CRIT_CONTAINS, u"a", u"A1:B2");
+    unlocked.SetReplacement(u"z");
+    finder.SetParams(unlocked);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"z"));
+    EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"z"));
+    CWriteJournal::Instance().Clear();
+}
+
 TEST_F(RangeFinderTest, RegularExpressionReplacementUsesGroups) {
     sheet1.SetValue(u"A1", Variant(u"2024-05-01"));
     CSearchParams params = Search(IDS_CRIT_CONTAINS, u"(\\d+)-(\\d+)-(\\d+)", u"A1");

@@ -1,5 +1,7 @@
 #include "gridmate/search/selection_engine.h"
 
+#include "gridmate/resources/string_table.h"
+
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/range_union.h"
 #include "gridmate/worksheet/worksheet_access.h"
@@ -145,6 +147,10 @@ std::vector<std::u16string> CSelectionEngine::AddressTexts(
         cells, [](const DispatchRef& c) { return WorksheetAccess::Instance().AddressText(c); });
     std::erase_if(texts, [](const std::u16string& t) { return t.empty(); });
     return texts;
+}
+
+std::u16string ProtectedSheetText() {
+    return std::u16string(ResourceString(IDS_SHEET_PROTECTED));
 }
 
 }  // namespace gridmate

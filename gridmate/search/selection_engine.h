@@ -59,4 +59,8 @@ class CSelectionEngine {
 // The process-wide engine, created on first use and kept until the process ends.
 CSelectionEngine& SelectionEngine();
 
+// What the tools that write cells tell the user when a cell to change is locked on a protected
+// sheet: nothing was changed.
+std::u16string ProtectedSheetText();
+
 }  // namespace gridmate

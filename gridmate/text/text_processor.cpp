@@ -189,6 +189,27 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
         }
     }
 
+    // Excel refuses to change a locked cell of a protected sheet: a run that would change one
+    // changes nothing and says why, rather than stopping half-way.
+    if (write && access.IsSheetProtected(cells.front().range)) {
+        for (const TargetCell& cell : cells) {
+            if (!cell.readable) {
+                break;  // the run ends here
+            }
+            if ((skipEmpty_ && cell.text.empty()) || !cell.formula.empty()) {
+                continue;
+            }
+            const std::optional<std::u16string> newText = TransformText(cell.text);
+            if (!newText) {
+                break;
+            }
+            if (*newText != cell.text && access.IsWriteProtected(cell.range)) {
+                lastError_ = ProtectedSheetText();
+                return;
+            }
+        }
+    }
+
     const auto count = static_cast<std::int32_t>(cells.size());
     for (std::int32_t i = 0; i < count; ++i) {
         if (progress_ != nullptr) {

@@ -50,14 +50,16 @@ class CTextProcessor {
     // Processes the target cells: lists (preview) and writes back (write) the cells whose new
     // text differs from the text read; the others are left alone. Returns how many cells changed:
     // listed, or written before the run stopped. A pattern that fails to compile stops the run
-    // before anything is touched and leaves its message in lastError.
+    // before anything is touched and leaves its message in lastError; so does a write that would
+    // change a locked cell of a protected sheet.
     std::int32_t RunText(bool preview, bool write);
 
     // The new text of one cell under the current operation; empty for operation None. Nothing
     // when the work failed (out of memory), so that no cell gets a part of a text.
     std::optional<std::u16string> TransformText(std::u16string_view text);
 
-    // The message of the last pattern that failed to compile; empty otherwise.
+    // Why the last run stopped before touching anything (a pattern that failed to compile, a
+    // protected sheet); empty otherwise.
     const std::u16string& lastError() const { return lastError_; }
 
   private:

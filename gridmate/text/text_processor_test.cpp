@@ -6,6 +6,7 @@
 
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/search/pattern.h"
+#include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "gridmate/worksheet/write_journal.h"
 #include "testing/workbook_fixture.h"
@@ -242,6 +243,29 @@ TEST_F(TextProcessorTest, ATextStaysTheTextItIs) {
     EXPECT_EQ(Apply(), 1);
     EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(45303.0));  // 1-12 is January 12th
     EXPECT_EQ(sheet1.CellAt(1, 1)->numberFormat, u"d-mmm");
+}
+
+// On a protected sheet a run that would change a locked cell changes nothing and says why; a run
+// that changes unlocked cells only goes ahead. A preview is not a change.
+TEST_F(TextProcessorTest, ARunOnAProtectedSheetChangesNothingWhenACellToChangeIsLocked) {
+    sheet1.SetValue(u"A1:A2", Variant(u"a")).SetValue(u"A3", Variant(u"B"));
+    sheet1.Unlock(u"A1:A2").Protect();
+    processor.SetRangeAddress(u"A1:A3");
+    processor.SetOperation(TextOperation::ChangeCase);
+    processor.SetChangeCaseParams({.upper = true});
+    EXPECT_EQ(Preview(), 2);
+    EXPECT_TRUE(processor.lastError().empty());
+
+    // A3 is locked but stays as it is: the run goes ahead.
+    EXPECT_EQ(Apply(), 2);
+    EXPECT_TRUE(processor.lastError().empty());
+    EXPECT_EQ(Text(u"A1"), u"A");
+
+    processor.SetChangeCaseParams({.upper = false, .lower = true});
+    EXPECT_EQ(Apply(), 0);
+    EXPECT_EQ(processor.lastError(), ProtectedSheetText());
+    EXPECT_EQ(Text(u"A1"), u"A");
+    EXPECT_EQ(Text(u"A3"), u"B");
 }
 
 TEST_F(TextProcessorTest, WildcardExtractCollectsWholeMatches) {

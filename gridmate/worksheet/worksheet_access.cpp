@@ -398,6 +398,21 @@ DispatchRef WorksheetAccess::FindRange(std::u16string_view address, std::u16stri
 
 // ---- writing ----
 
+bool WorksheetAccess::IsSheetProtected(const DispatchRef& range) const {
+    const DispatchRef sheet = range.Get(xl::range::kWorksheet).Object();
+    const InvokeResult contents = sheet.Get(xl::worksheet::kProtectContents);
+    return contents.ok() && contents.value.IsBool() && contents.value.AsBool();
+}
+
+bool WorksheetAccess::IsWriteProtected(const DispatchRef& range) const {
+    if (!IsSheetProtected(range)) {
+        return false;
+    }
+    // Locked is True, False, or Null when some cells are locked.
+    const InvokeResult locked = range.Get(xl::range::kLocked);
+    return locked.ok() && !(locked.value.IsBool() && !locked.value.AsBool());
+}
+
 bool WorksheetAccess::WriteCellText(std::u16string_view address, std::u16string_view sheetName,
                                     std::u16string_view text) const {
     const DispatchRef range = FindRange(address, sheetName, u"");

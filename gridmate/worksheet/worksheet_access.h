@@ -79,6 +79,11 @@ class WorksheetAccess {
     DispatchRef FindRange(std::u16string_view address, std::u16string_view sheetName,
                           std::u16string_view bookName) const;
 
+    // True when Excel would refuse to change the range: its sheet protects its contents and the
+    // range holds a locked cell. False when a read fails (the write then reports its failure).
+    bool IsSheetProtected(const DispatchRef& range) const;
+    bool IsWriteProtected(const DispatchRef& range) const;
+
     // Writing: a formula, a value as typed, or (for an empty text) cleared contents.
     bool WriteCellText(std::u16string_view address, std::u16string_view sheetName,
                        std::u16string_view text) const;

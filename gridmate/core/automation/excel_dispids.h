@@ -33,14 +33,17 @@ inline constexpr DispId kItem = 0xAA;   // g (index from 1, or name)
 }  // namespace workbooks
 
 namespace workbook {
-inline constexpr DispId kName = 0x6E;          // g
-inline constexpr DispId kFullName = 0x121;     // g
-inline constexpr DispId kPath = 0x123;         // g
-inline constexpr DispId kActivate = 0x130;     // m
-inline constexpr DispId kActiveSheet = 0x133;  // g
-inline constexpr DispId kWindows = 0x1AE;      // g
-inline constexpr DispId kSheets = 0x1E5;       // g (worksheets and chart sheets)
-inline constexpr DispId kWorksheets = 0x1EE;   // g (worksheets only)
+inline constexpr DispId kName = 0x6E;              // g
+inline constexpr DispId kFullName = 0x121;         // g
+inline constexpr DispId kPath = 0x123;             // g
+inline constexpr DispId kProtect = 0x11A;          // m (password, ...)
+inline constexpr DispId kUnprotect = 0x11D;        // m ([password])
+inline constexpr DispId kProtectContents = 0x124;  // g: locked cells cannot be changed
+inline constexpr DispId kActivate = 0x130;         // m
+inline constexpr DispId kActiveSheet = 0x133;      // g
+inline constexpr DispId kWindows = 0x1AE;          // g
+inline constexpr DispId kSheets = 0x1E5;           // g (worksheets and chart sheets)
+inline constexpr DispId kWorksheets = 0x1EE;       // g (worksheets only)
 }  // namespace workbook
 
 // Sheets, Worksheets, Windows and Areas share these members.
@@ -50,14 +53,17 @@ inline constexpr DispId kItem = 0xAA;   // g (index from 1; for named items also
 }  // namespace collection
 
 namespace worksheet {
-inline constexpr DispId kName = 0x6E;          // g / p
-inline constexpr DispId kParent = 0x96;        // g (the workbook)
-inline constexpr DispId kRange = 0xC5;         // g (cell1[, cell2])
-inline constexpr DispId kCells = 0xEE;         // g
-inline constexpr DispId kActivate = 0x130;     // m
-inline constexpr DispId kActiveSheet = 0x133;  // g
-inline constexpr DispId kUsedRange = 0x19C;    // g (worksheets only; a chart sheet has none)
-inline constexpr DispId kHyperlinks = 0x571;   // g
+inline constexpr DispId kName = 0x6E;              // g / p
+inline constexpr DispId kParent = 0x96;            // g (the workbook)
+inline constexpr DispId kRange = 0xC5;             // g (cell1[, cell2])
+inline constexpr DispId kCells = 0xEE;             // g
+inline constexpr DispId kProtect = 0x11A;          // m (password, ...)
+inline constexpr DispId kUnprotect = 0x11D;        // m ([password])
+inline constexpr DispId kProtectContents = 0x124;  // g: locked cells cannot be changed
+inline constexpr DispId kActivate = 0x130;         // m
+inline constexpr DispId kActiveSheet = 0x133;      // g
+inline constexpr DispId kUsedRange = 0x19C;        // g (worksheets only; a chart sheet has none)
+inline constexpr DispId kHyperlinks = 0x571;       // g
 }  // namespace worksheet
 
 namespace range {
@@ -86,6 +92,7 @@ inline constexpr DispId kRow = 0x101;           // g, 1-based
 inline constexpr DispId kRows = 0x102;          // g
 inline constexpr DispId kFormula = 0x105;       // g / p
 inline constexpr DispId kHasFormula = 0x10B;    // g
+inline constexpr DispId kLocked = 0x10D;        // g: True, False, or Null when mixed
 inline constexpr DispId kActivate = 0x130;      // m
 inline constexpr DispId kWorksheet = 0x15C;     // g
 inline constexpr DispId kSpecialCells = 0x19A;  // m (type[, value])
