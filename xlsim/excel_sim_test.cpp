@@ -240,6 +240,33 @@ TEST_F(ExcelSimTest, ProtectedSheetsRefuseChangesToLockedCells) {
     EXPECT_TRUE(Range(u"A1").Put(xl::range::kValue, text).ok());
 }
 
+// Of a merged area only the top-left cell holds a value (merging drops the others): writing the
+// whole area writes that cell, writing a hidden cell of it changes nothing, and writing or
+// clearing a range that covers part of the area fails ("Cannot change part of a merged cell",
+// 1004). MergeArea of a cell is its merged area.
+TEST_F(ExcelSimTest, MergedAreasHoldTheirValueInTheTopLeftCell) {
+    sheet1.SetValue(u"A1", Variant(u"top")).SetValue(u"B2", Variant(u"gone")).Merge(u"A1:B2");
+    EXPECT_EQ(sheet1.CellAt(2, 2), nullptr);
+    ASSERT_TRUE(Range(u"A1:B2").Put(xl::range::kValue, Variant(u"x")).ok());
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"x"));
+    for (const char16_t* hidden : {u"B1", u"A2", u"B2"}) {
+        EXPECT_EQ(sheet1.CellAt(Range(hidden).Get(xl::range::kRow).value.AsInt(),
+                                Range(hidden).Get(xl::range::kColumn).value.AsInt()),
+                  nullptr)
+            << gridmate::U16ToAscii(hidden);
+    }
+    ASSERT_TRUE(Range(u"B2").Put(xl::range::kValue, Variant(u"y")).ok());
+    EXPECT_EQ(sheet1.CellAt(2, 2), nullptr);
+    EXPECT_EQ(Range(u"A1:A2").Put(xl::range::kValue, Variant(u"z")).status,
+              gridmate::hr::kExcelError);
+    EXPECT_EQ(Range(u"B1:C1").Call(xl::range::kClearContents).status, gridmate::hr::kExcelError);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"x"));
+    ASSERT_TRUE(Range(u"A1:C3").Put(xl::range::kValue, Variant(u"w")).ok());
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"w"));
+    EXPECT_EQ(sheet1.ValueAt(u"C3"), Variant(u"w"));
+    EXPECT_EQ(sheet1.CellAt(1, 2), nullptr);
+}
+
 TEST_F(ExcelSimTest, MergedAreas) {
     sheet1.Merge(u"A1:B2");
     EXPECT_EQ(Address(Range(u"B2").Get(xl::range::kMergeArea).Object()), u"$A$1:$B$2");

@@ -840,14 +840,15 @@ bool ReadDateTime(std::u16string_view s, int currentYear, TypedValue& typed) {
 }  // namespace
 
 int CurrentYear() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-#if defined(_WIN32)
-    gmtime_s(&parts, &now);
-#else
-    gmtime_r(&now, &parts);
-#endif
-    return parts.tm_year + 1900;
+    // The civil year of today's day count since 1970-01-01 (proleptic Gregorian).
+    const long long days = static_cast<long long>(std::time(nullptr)) / 86400 + 719468;
+    const long long era = days / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    return static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 TypedValue ReadTypedText(std::u16string_view text, int currentYear) {

@@ -330,9 +330,17 @@ InvokeResult RangeObj::PutValue(Args args) {
     if (sheet_->RefusesChanges(areas_)) {
         return Fail(hr::kExcelError);
     }
+    // "Cannot change part of a merged cell" (1004). Of a merged area, only the top-left cell
+    // holds a value: what is written to its other cells is dropped.
+    if (sheet_->CutsMergedArea(areas_)) {
+        return Fail(hr::kExcelError);
+    }
     for (const CellRect& a : areas_) {
         for (std::int32_t r = a.top; r <= a.bottom; ++r) {
             for (std::int32_t c = a.left; c <= a.right; ++c) {
+                if (sheet_->IsHiddenMergedCell(r, c)) {
+                    continue;
+                }
                 Variant v = value;
                 if (value.IsArray()) {
                     const VariantArray& arr = value.AsArray();
@@ -369,7 +377,7 @@ InvokeResult RangeObj::PutNumberFormat(Args args) {
 }
 
 InvokeResult RangeObj::ClearContents(Args) {
-    if (sheet_->RefusesChanges(areas_)) {
+    if (sheet_->RefusesChanges(areas_) || sheet_->CutsMergedArea(areas_)) {
         return Fail(hr::kExcelError);
     }
     for (const CellRect& a : areas_) {

@@ -83,10 +83,36 @@ Sheet& Sheet::AddHyperlink(std::u16string_view address, std::u16string_view link
 }
 
 Sheet& Sheet::Merge(std::u16string_view address) {
+    // As Excel merges: only the top-left cell keeps its value.
     for (const CellRect& a : Parse(address)) {
         merged.push_back(a);
+        for (std::int32_t r = a.top; r <= a.bottom; ++r) {
+            for (std::int32_t c = a.left; c <= a.right; ++c) {
+                if (Cell* cell = (r == a.top && c == a.left) ? nullptr : CellAt(r, c)) {
+                    cell->value = Variant();
+                    cell->formula.clear();
+                    Prune(r, c);
+                }
+            }
+        }
     }
     return *this;
+}
+
+bool Sheet::CutsMergedArea(const std::vector<CellRect>& areas) const {
+    for (const CellRect& m : merged) {
+        for (const CellRect& a : areas) {
+            if (a.Intersects(m) && !a.Contains(m) && !(a.IsSingleCell())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Sheet::IsHiddenMergedCell(std::int32_t row, std::int32_t column) const {
+    const std::optional<CellRect> m = MergedAreaAt(row, column);
+    return m && !(m->top == row && m->left == column);
 }
 
 Sheet& Sheet::Protect(bool on) {

@@ -102,6 +102,11 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     CellRect UsedRange() const;
     std::optional<CellRect> MergedAreaAt(std::int32_t row, std::int32_t column) const;
     bool IsLocked(std::int32_t row, std::int32_t column) const;
+    // True when a range of several cells covers a merged area only in part: Excel refuses to
+    // change part of a merged cell.
+    bool CutsMergedArea(const std::vector<CellRect>& areas) const;
+    // A cell of a merged area other than its top-left one: it holds nothing and shows nothing.
+    bool IsHiddenMergedCell(std::int32_t row, std::int32_t column) const;
     // True when the sheet is protected and one of the cells is locked: Excel refuses to change
     // them.
     bool RefusesChanges(const std::vector<CellRect>& areas) const;

@@ -6,6 +6,7 @@
 
 #include <re2/re2.h>
 
+#include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/search/pattern.h"
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/text/text_operations.h"
@@ -26,7 +27,9 @@ struct TargetCell {
     std::u16string text;
     std::u16string address;
     std::u16string formula;
-    bool readable = true;  // false when a call reading it failed
+    std::u16string topLeft;  // of a merged area: the address of its top-left cell
+    bool hidden = false;     // a cell of a merged area other than its top-left one
+    bool readable = true;    // false when a call reading it failed
 };
 
 bool ReadText(const WorksheetAccess& access, TreatCellsAs treatAs, const DispatchRef& cell,
@@ -182,6 +185,18 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
         cell.address = access.AddressText(cell.range);
         cell.readable = cell.readable && !cell.address.empty();
     }
+    // A merged area is written through its top-left cell, which alone holds its value; its other
+    // cells hold nothing and are left out, so that no value lands on them through the area.
+    for (TargetCell& cell : cells) {
+        const std::size_t colon = cell.address.find(u':');
+        if (!cell.readable || colon == std::u16string::npos) {
+            continue;
+        }
+        cell.topLeft = cell.address.substr(0, colon);
+        const InvokeResult own = cell.range.Get(excel::range::kAddress);
+        cell.readable = own.ok() && own.value.IsString();
+        cell.hidden = cell.readable && own.value.AsString() != cell.topLeft;
+    }
     const bool readFormulas = skipHasFormula_ && treatAs_ != TreatCellsAs::Formula;
     if (readFormulas) {
         for (TargetCell& cell : cells) {
@@ -196,7 +211,7 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
             if (!cell.readable) {
                 break;  // the run ends here
             }
-            if ((skipEmpty_ && cell.text.empty()) || !cell.formula.empty()) {
+            if ((skipEmpty_ && cell.text.empty()) || !cell.formula.empty() || cell.hidden) {
                 continue;
             }
             const std::optional<std::u16string> newText = TransformText(cell.text);
@@ -226,7 +241,8 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
         if (!cell.readable) {
             break;
         }
-        const bool processed = (!skipEmpty_ || !cell.text.empty()) && cell.formula.empty();
+        const bool processed =
+            (!skipEmpty_ || !cell.text.empty()) && cell.formula.empty() && !cell.hidden;
         if (!processed) {
             continue;
         }
@@ -242,7 +258,7 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
         if (preview) {
             previewList_->InsertRow(changed, cell.address, i, cell.text, *newText);
         }
-        if (write && !WriteBack(cell.address, *newText)) {
+        if (write && !WriteBack(cell.topLeft.empty() ? cell.address : cell.topLeft, *newText)) {
             break;
         }
         ++changed;

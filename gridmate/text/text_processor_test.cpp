@@ -268,6 +268,23 @@ TEST_F(TextProcessorTest, ARunOnAProtectedSheetChangesNothingWhenACellToChangeIs
     EXPECT_EQ(Text(u"A3"), u"B");
 }
 
+// A merged area is one cell to the user: its top-left cell holds the value and gets the new text;
+// the area's hidden cells are neither listed nor written, so the value is not spread over them
+// nor overwritten by the text of an empty hidden cell.
+TEST_F(TextProcessorTest, AMergedAreaIsWrittenThroughItsTopLeftCell) {
+    sheet1.SetValue(u"A1", Variant(u"abc")).SetValue(u"C1", Variant(u"c")).Merge(u"A1:B2");
+    processor.SetRangeAddress(u"A1:C1");
+    processor.SetOptions(false, true);
+    Prefix(u"x");
+    EXPECT_EQ(Preview(), 2);
+    EXPECT_EQ(list.rows,
+              (std::vector<Row>{{u"$A$1:$B$2", 0, u"abc", u"xabc"}, {u"$C$1", 1, u"c", u"xc"}}));
+    EXPECT_EQ(Apply(), 2);
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"xabc"));
+    EXPECT_EQ(sheet1.ValueAt(u"C1"), Variant(u"xc"));
+    EXPECT_EQ(sheet1.CellAt(1, 2), nullptr);
+}
+
 TEST_F(TextProcessorTest, WildcardExtractCollectsWholeMatches) {
     sheet1.SetValue(u"A1", Variant(u"id-12 and id-7"));
     processor.SetRangeAddress(u"A1");
