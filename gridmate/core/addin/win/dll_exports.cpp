@@ -5,10 +5,12 @@
 
 #include "gridmate/core/addin/win/gridmate_module.h"
 #include "gridmate/core/addin/win/server_registration.h"
+#include "shared/win/scintilla_library.h"
 
 using gridmate::CGridmateModule;
 using gridmate::CServerRegistration;
 using gridmate::RegistrationScope;
+using gridmate::win::ScintillaLibrary;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
@@ -17,11 +19,24 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
+// Not while an editor window of ours is open, whatever the lock count says. When the answer is
+// yes, COM unloads the module next: the Scintilla library goes first.
 extern "C" HRESULT WINAPI DllCanUnloadNow() {
-    return CGridmateModule::CanUnloadNow();
+    if (ScintillaLibrary::EditorCount() != 0) {
+        return S_FALSE;
+    }
+    const HRESULT hr = CGridmateModule::CanUnloadNow();
+    if (hr == S_OK) {
+        ScintillaLibrary::Free();
+    }
+    return hr;
 }
 
+// Excel asks for the class object first thing after loading the module: this is where the module
+// starts, outside the loader lock, and loads "SciLexer.dll" from its own folder (once; a failure
+// is remembered and the formula editor opens without its editing component).
 extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
+    ScintillaLibrary::Load(CGridmateModule::Handle());
     return CGridmateModule::GetClassObject(clsid, iid, object);
 }
 

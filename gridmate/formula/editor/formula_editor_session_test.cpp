@@ -1,0 +1,143 @@
+#include "gridmate/formula/editor/formula_editor_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/settings/memory_settings_backend.h"
+#include "gridmate/core/settings/settings_store.h"
+#include "gridmate/worksheet/worksheet_access.h"
+#include "gridmate/worksheet/write_journal.h"
+#include "testing/workbook_fixture.h"
+#include "xlsim/excel_sim.h"
+
+namespace gridmate {
+namespace {
+
+namespace xl = excel;
+
+class FormulaEditorSessionTest : public ::testing::Test, public TwoSheetWorkbook {
+  protected:
+    FormulaEditorSessionTest() { access.Link(excel.Application()); }
+
+    WorksheetAccess access;
+    CWriteJournal journal{access};
+};
+
+TEST_F(FormulaEditorSessionTest, OpensOnTheActiveCellsFormulaOrDisplayedValue) {
+    sheet1.SetFormula(u"B4", u"=SUM(A1:A3)", Variant(6.0));
+    sheet1.SetValue(u"C2", Variant(2.5));
+    sheet1.Select(u"B4");
+    auto session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->InitialText(), u"=SUM(A1:A3)");
+    EXPECT_EQ(session->Caption(u"Formula Editor"), u"Formula Editor [Sheet1!$B$4]");
+
+    sheet1.Select(u"C2");
+    session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->InitialText(), u"2.5");
+
+    sheet1.Select(u"D9");
+    session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->InitialText(), u"");
+}
+
+TEST_F(FormulaEditorSessionTest, AMergedCellOpensOnItsWholeArea) {
+    sheet1.Merge(u"B2:C3").SetFormula(u"B2", u"=1+1", Variant(2.0)).Select(u"B2");
+    const auto session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->Address(), u"$B$2:$C$3");
+}
+
+TEST_F(FormulaEditorSessionTest, NoActiveCellOpensNothing) {
+    excel.FailMember(xlsim::ObjectKind::Application, xl::application::kActiveCell);
+    EXPECT_FALSE(FormulaEditorSession::OpenOnActiveCell(access));
+}
+
+TEST_F(FormulaEditorSessionTest, TheCaptionKeepsTheTemplateWithoutASheet) {
+    const FormulaEditorSession session(DispatchRef(), u"=1", u"$A$1", u"");
+    EXPECT_EQ(session.Caption(u"Formula Editor"), u"Formula Editor");
+}
+
+TEST_F(FormulaEditorSessionTest, LaysOutWithTheOptions) {
+    FormulaEditorOptions options;
+    EXPECT_EQ(FormulaEditorSession::LaidOut(u"=SUM(A1:A3)", options),
+              u"=SUM\r\n(\r\n\tA1:A3\r\n)\r\n");
+    options.newLineBeforeParenthesis = false;
+    EXPECT_EQ(FormulaEditorSession::LaidOut(u"=SUM(A1:A3)", options), u"=SUM(\r\n\tA1:A3\r\n)\r\n");
+    // A constant gives no tokens and is shown as it is.
+    EXPECT_EQ(FormulaEditorSession::LaidOut(u"2.5", options), u"2.5");
+}
+
+TEST_F(FormulaEditorSessionTest, ApplyWritesTheFlatTextToTheCellFixedAtOpening) {
+    sheet1.SetFormula(u"B4", u"=SUM(A1:A3)", Variant(6.0)).Select(u"B4");
+    auto session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    sheet2.Select(u"A1");
+    excel.SetActiveWorkbook(excel.AddWorkbook(u"Other.xlsx"));
+    EXPECT_TRUE(session->Apply(u"=MAX\r\n(\r\n\tA1:A3\r\n)", journal));
+    EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=MAX\r\n(\r\n\tA1:A3\r\n)");
+    EXPECT_TRUE(session->CanUndo(journal));
+
+    // Undo restores the cell; Redo writes again.
+    EXPECT_TRUE(journal.Undo().applied);
+    EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=SUM(A1:A3)");
+    EXPECT_TRUE(session->CanRedo(journal));
+    EXPECT_TRUE(journal.Redo().applied);
+    EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=MAX\r\n(\r\n\tA1:A3\r\n)");
+}
+
+TEST_F(FormulaEditorSessionTest, ApplyOfAConstantOrOfNothing) {
+    sheet1.SetValue(u"C2", Variant(2.5)).Select(u"C2");
+    auto session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->Apply(u"7", journal));
+    EXPECT_EQ(sheet1.ValueAt(u"C2").AsDouble(), 7.0);
+    EXPECT_TRUE(session->Apply(u"", journal));
+    EXPECT_TRUE(sheet1.ValueAt(u"C2").IsEmpty());
+    EXPECT_TRUE(journal.Undo().applied);
+    EXPECT_EQ(sheet1.ValueAt(u"C2").AsDouble(), 7.0);
+}
+
+TEST_F(FormulaEditorSessionTest, ARejectedWriteReportsFailure) {
+    sheet1.SetFormula(u"B4", u"=1", Variant(1.0)).Select(u"B4");
+    auto session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    excel.FailMember(xlsim::ObjectKind::Range, xl::range::kFormula);
+    EXPECT_FALSE(session->Apply(u"=2", journal));
+    EXPECT_FALSE(session->CanUndo(journal));
+}
+
+TEST_F(FormulaEditorSessionTest, UndoIsOnlyForThisWindowsWrites) {
+    sheet1.SetFormula(u"B4", u"=1", Variant(1.0)).Select(u"B4");
+    auto first = FormulaEditorSession::OpenOnActiveCell(access);
+    sheet1.Select(u"C5");
+    auto second = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->Apply(u"=2", journal));
+    EXPECT_TRUE(first->CanUndo(journal));
+    EXPECT_TRUE(second->Apply(u"=3", journal));
+    EXPECT_FALSE(first->CanUndo(journal));
+    EXPECT_TRUE(second->CanUndo(journal));
+}
+
+TEST(FormulaEditorOptionsTest, LoadsTheEightOptionsWithTheirDefaults) {
+    CSettingsStore& settings = CSettingsStore::Instance();
+    const auto previous = settings.SetBackend(std::make_shared<CMemorySettingsBackend>());
+    FormulaEditorOptions options = FormulaEditorOptions::Load(settings);
+    EXPECT_TRUE(options.folding && options.currentLineHighlight && options.functionTips &&
+                options.lineNumbers && options.autocompletion && options.newLineBeforeParenthesis);
+    EXPECT_FALSE(options.wrap || options.commaOnOwnLine);
+    settings.SetBool(formula_editor_keys::kNewLineAfterParenthesis, false);
+    settings.SetBool(formula_editor_keys::kWrap, true);
+    options = FormulaEditorOptions::Load(settings);
+    EXPECT_FALSE(options.newLineBeforeParenthesis);
+    EXPECT_TRUE(options.wrap);
+    settings.SetBackend(previous);
+}
+
+}  // namespace
+}  // namespace gridmate
