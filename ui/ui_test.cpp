@@ -18,10 +18,13 @@
 #include "gridmate/core/tracking/win/window_hooks.h"
 #include "gridmate/core/tracking/window_registry.h"
 #include "gridmate/core/tracking/window_tracker.h"
+#include "gridmate/worksheet/win/desktop_info.h"
+#include "gridmate/worksheet/worksheet_access.h"
 #include "testing/win/message_pump.h"
 #include "ui/activation_context.h"
 #include "ui/dialog_base.h"
 #include "ui/ui_test_ids.h"
+#include "xlsim/excel_sim.h"
 
 namespace gridmate::ui {
 namespace {
@@ -248,6 +251,36 @@ TEST_F(UiTest, TheToolTipShowsAtOnce) {
     ASSERT_TRUE(dialog.ToolTip());
     EXPECT_EQ(dialog.ToolTip().InitialDelay(), 0);
     EXPECT_EQ(dialog.ToolTip().ToolCount(), 1);
+}
+
+TEST_F(UiTest, ASelectedCellUnderTheWindowMovesItAside) {
+    xlsim::ExcelSim excel;
+    xlsim::Workbook& book = excel.AddWorkbook(u"Book1.xlsx");
+    xlsim::Sheet& sheet = book.AddSheet(u"Sheet1");
+    book.window.screenX = 100;
+    book.window.screenY = 100;
+    WorksheetAccess& access = WorksheetAccess::Instance();
+    access.Link(excel.Application());
+    access.SetDesktop(std::make_shared<win::Win32DesktopInfo>());
+
+    LayoutDialog dialog;
+    ASSERT_TRUE(dialog.OpenModeless());
+    const DispatchRef cell = excel.RangeObject(sheet, u"C3");
+    const ScreenRect rect = access.CellScreenRect(cell);
+    ASSERT_TRUE(rect.ok);
+    // The window covers the cell; the selection moves there.
+    const int left = static_cast<int>(rect.x);
+    const int top = static_cast<int>(rect.y);
+    const int right = static_cast<int>(rect.x + rect.width);
+    SetWindowPos(dialog.Handle(), nullptr, left - 10, top - 10, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    OpenToolDialogs().BroadcastSelection(cell, u"Sheet1", u"$C$3");
+    const RECT moved = dialog.WindowRect();
+    EXPECT_EQ(moved.left, right + 5);  // right of the cell
+    EXPECT_EQ(moved.top, top - 10);
+
+    access.SetDesktop(nullptr);
+    access.Unlink();
 }
 
 class NoExcel final : public IAddinHost {

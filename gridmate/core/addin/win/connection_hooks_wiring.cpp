@@ -10,6 +10,7 @@
 #include "gridmate/core/settings/win/registry_settings_backend.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
 #include "gridmate/search/selection_engine.h"
+#include "gridmate/worksheet/win/desktop_info.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "ui/progress_dialog.h"
 
@@ -35,6 +36,8 @@ class WiredConnection final : public IConnectionHooks {
         const ProgressFactory progress = [] { return std::make_unique<ui::CProgressDialog>(); };
         SelectionEngine().SetProgressFactory(progress);
         WorksheetAccess::Instance().SetProgressFactory(progress);
+        // Screen facts for the cell geometry: tool windows move off the selected cell.
+        WorksheetAccess::Instance().SetDesktop(std::make_shared<win::Win32DesktopInfo>());
     }
 
     void OnConnected(IAddinHost& host) override { connection_.OnConnected(host); }
