@@ -244,6 +244,32 @@ TEST_F(ExcelSimTest, ProtectedSheetsRefuseChangesToLockedCells) {
 // whole area writes that cell, writing a hidden cell of it changes nothing, and writing or
 // clearing a range that covers part of the area fails ("Cannot change part of a merged cell",
 // 1004). MergeArea of a cell is its merged area.
+// Excel refuses a formula it cannot read with run-time error 1004 and leaves the cell as it was:
+// unbalanced parentheses, braces or quotes, an operator without its right operand. A text that
+// typing would make such a formula ("-(") is refused too; in a text cell ("@") it is a text.
+TEST_F(ExcelSimTest, InvalidFormulasAreRefused) {
+    for (const char16_t* bad : {u"=SUM(A1", u"=A1)", u"={1,2", u"=\"abc", u"='Sheet 1!A1", u"=A1+",
+                                u"=SUM(1*)", u"=", u"-(", u"+A1*"}) {
+        sheet1.SetValue(u"B2", Variant(u"kept"));
+        EXPECT_EQ(Range(u"B2").Put(xl::range::kFormula, Variant(bad)).status,
+                  gridmate::hr::kExcelError)
+            << gridmate::U16ToAscii(bad);
+        EXPECT_EQ(Range(u"B2").Put(xl::range::kValue, Variant(bad)).status,
+                  gridmate::hr::kExcelError)
+            << gridmate::U16ToAscii(bad);
+        EXPECT_EQ(sheet1.ValueAt(u"B2"), Variant(u"kept")) << gridmate::U16ToAscii(bad);
+    }
+    for (const char16_t* good : {u"=SUM(A1,B1)", u"=IF(A1,,2)", u"=\"a\"\"(\"", u"={1,2;3,4}",
+                                 u"='It''s'!A1", u"=-A1", u"=A1%", u"=(1)"}) {
+        EXPECT_TRUE(Range(u"B2").Put(xl::range::kFormula, Variant(good)).ok())
+            << gridmate::U16ToAscii(good);
+        EXPECT_EQ(sheet1.FormulaAt(u"B2"), good);
+    }
+    sheet1.SetNumberFormat(u"B2", u"@");
+    EXPECT_TRUE(Range(u"B2").Put(xl::range::kValue, Variant(u"=SUM(")).ok());
+    EXPECT_EQ(sheet1.ValueAt(u"B2"), Variant(u"=SUM("));
+}
+
 TEST_F(ExcelSimTest, MergedAreasHoldTheirValueInTheTopLeftCell) {
     sheet1.SetValue(u"A1", Variant(u"top")).SetValue(u"B2", Variant(u"gone")).Merge(u"A1:B2");
     EXPECT_EQ(sheet1.CellAt(2, 2), nullptr);

@@ -74,6 +74,65 @@ std::vector<CellRect> RectsOfCells(const std::vector<std::uint64_t>& keys) {
     return rects;
 }
 
+// Whether Excel accepts the text as a formula. Excel refuses (run-time error 1004, "There's a
+// problem with this formula" when typed) a formula with unbalanced parentheses, braces, double
+// quotes or quoted sheet names, and one whose operator has no right operand ("=A1+",
+// "=SUM(1*)"); this is that check, not a full parser.
+bool IsAcceptedFormula(std::u16string_view formula) {
+    if (formula.size() < 2 || formula.front() != u'=') {
+        return false;
+    }
+    auto isOperator = [](char16_t c) {
+        return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'&' ||
+               c == u'=' || c == u'<' || c == u'>';
+    };
+    int parens = 0, braces = 0;
+    char16_t pendingOperator = 0;  // an operator still waiting for its right operand
+    for (std::size_t i = 1; i < formula.size(); ++i) {
+        const char16_t c = formula[i];
+        if (c == u'"' || c == u'\'') {
+            // A string or a quoted sheet name, with its quote doubled inside.
+            std::size_t j = i + 1;
+            for (; j < formula.size(); ++j) {
+                if (formula[j] == c) {
+                    if (j + 1 < formula.size() && formula[j + 1] == c) {
+                        ++j;
+                    } else {
+                        break;
+                    }
+                }
+            }
+            if (j >= formula.size()) {
+                return false;
+            }
+            i = j;
+            pendingOperator = 0;
+            continue;
+        }
+        if (c == u' ') {
+            continue;
+        }
+        if (c == u'(' || c == u'{') {
+            (c == u'(' ? parens : braces)++;
+            continue;  // an operand may follow
+        }
+        if (c == u')' || c == u'}' || c == u',') {
+            if (pendingOperator != 0) {
+                return false;
+            }
+            if (c == u')' && --parens < 0) {
+                return false;
+            }
+            if (c == u'}' && --braces < 0) {
+                return false;
+            }
+            continue;
+        }
+        pendingOperator = isOperator(c) ? c : 0;
+    }
+    return parens == 0 && braces == 0 && pendingOperator == 0;
+}
+
 }  // namespace
 
 InvokeResult RangeObj::ReadValues(bool raw) const {
@@ -329,6 +388,15 @@ InvokeResult RangeObj::PutValue(Args args) {
     // and nothing is written.
     if (sheet_->RefusesChanges(areas_)) {
         return Fail(hr::kExcelError);
+    }
+    // A formula Excel cannot read is refused (1004) and nothing is written.
+    if (value.IsString()) {
+        const Cell* first = sheet_->CellAt(First().top, First().left);
+        const TypedValue typed = ReadTypedText(value.AsString(), state_->currentYear);
+        if (!(first && first->numberFormat == u"@") && !typed.formula.empty() &&
+            !IsAcceptedFormula(typed.formula)) {
+            return Fail(hr::kExcelError);
+        }
     }
     // "Cannot change part of a merged cell" (1004). Of a merged area, only the top-left cell
     // holds a value: what is written to its other cells is dropped.

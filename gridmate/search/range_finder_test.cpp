@@ -364,6 +364,32 @@ TEST_F(RangeFinderTest, ReplaceAllOnAProtectedSheetChangesNothingWhenAMatchIsLoc
     CWriteJournal::Instance().Clear();
 }
 
+// Under Look in Formula a replacement that makes a formula Excel refuses (1004) leaves the cell as
+// it was and counts as not replaced (FindFailed); Replace All goes on with the other cells.
+TEST_F(RangeFinderTest, AFormulaExcelRefusesLeavesTheCellAsItWas) {
+    CWriteJournal::Instance().Clear();
+    sheet1.SetFormula(u"A1", u"=SUM(B1)", Variant(1.0)).SetFormula(u"A2", u"=B1", Variant(1.0));
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"B1", u"A1:A2", LookInFormula);
+    params.SetReplacement(u"B1)");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    ASSERT_EQ(finder.FindNext(true, match), FindFound);
+    EXPECT_EQ(finder.ReplaceMatch(match), FindFailed);
+    EXPECT_EQ(sheet1.FormulaAt(u"A1"), u"=SUM(B1)");
+    EXPECT_FALSE(CWriteJournal::Instance().CanUndo());
+
+    sheet1.SetFormula(u"A2", u"=B1+C1", Variant(1.0));
+    params.SetReplacement(u"B1+");
+    finder.SetParams(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.FormulaAt(u"A1"), u"=SUM(B1)");  // =SUM(B1+) is refused
+    EXPECT_EQ(sheet1.FormulaAt(u"A2"), u"=B1++C1");
+    EXPECT_EQ(CWriteJournal::Instance().Undo().restored, 1);
+    CWriteJournal::Instance().Clear();
+}
+
 TEST_F(RangeFinderTest, RegularExpressionReplacementUsesGroups) {
     sheet1.SetValue(u"A1", Variant(u"2024-05-01"));
     CSearchParams params = Search(IDS_CRIT_CONTAINS, u"(\\d+)-(\\d+)-(\\d+)", u"A1");

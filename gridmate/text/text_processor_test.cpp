@@ -226,6 +226,7 @@ TEST_F(TextProcessorTest, ATextStaysTheTextItIs) {
         {u"x- item", Variant(u"- item")}, {u"x007", Variant(u"007")},
         {u"xTRUE", Variant(u"TRUE")},     {u"x$5", Variant(u"$5")},
         {u"x#N/A", Variant(u"#N/A")},     {u"x7", Variant(7.0)},
+        {u"x-(", Variant(u"-(")},  // typed, a formula Excel refuses
     };
     for (const Case& c : cases) {
         sheet1.SetValue(u"A1", Variant(c.held)).SetNumberFormat(u"A1", u"");

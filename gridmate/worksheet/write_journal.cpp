@@ -223,7 +223,8 @@ bool PutTextAsText(const DispatchRef& cell, const std::u16string& text, bool pla
         before = read.value.AsString();
     }
     if (!PutValue(cell, Variant(text))) {
-        return false;
+        // Excel refuses a text it would read as a broken formula ("-("): as a text it goes in.
+        return PutValue(cell, Variant(quoted));
     }
     const InvokeResult stored = cell.Get(xl::range::kValue2);
     const InvokeResult hasFormula = cell.Get(xl::range::kHasFormula);
