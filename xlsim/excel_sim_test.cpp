@@ -249,7 +249,7 @@ TEST_F(ExcelSimTest, ProtectedSheetsRefuseChangesToLockedCells) {
 // typing would make such a formula ("-(") is refused too; in a text cell ("@") it is a text.
 TEST_F(ExcelSimTest, InvalidFormulasAreRefused) {
     for (const char16_t* bad : {u"=SUM(A1", u"=A1)", u"={1,2", u"=\"abc", u"='Sheet 1!A1", u"=A1+",
-                                u"=SUM(1*)", u"=", u"-(", u"+A1*"}) {
+                                u"=SUM(1*)", u"=", u"-(", u"+A1*", u"=A1+\r\n"}) {
         sheet1.SetValue(u"B2", Variant(u"kept"));
         EXPECT_EQ(Range(u"B2").Put(xl::range::kFormula, Variant(bad)).status,
                   gridmate::hr::kExcelError)
@@ -259,8 +259,9 @@ TEST_F(ExcelSimTest, InvalidFormulasAreRefused) {
             << gridmate::U16ToAscii(bad);
         EXPECT_EQ(sheet1.ValueAt(u"B2"), Variant(u"kept")) << gridmate::U16ToAscii(bad);
     }
-    for (const char16_t* good : {u"=SUM(A1,B1)", u"=IF(A1,,2)", u"=\"a\"\"(\"", u"={1,2;3,4}",
-                                 u"='It''s'!A1", u"=-A1", u"=A1%", u"=(1)"}) {
+    for (const char16_t* good :
+         {u"=SUM(A1,B1)", u"=IF(A1,,2)", u"=\"a\"\"(\"", u"={1,2;3,4}", u"='It''s'!A1", u"=-A1",
+          u"=A1%", u"=(1)", u"=SUM\r\n(\r\n\tA1\r\n)"}) {
         EXPECT_TRUE(Range(u"B2").Put(xl::range::kFormula, Variant(good)).ok())
             << gridmate::U16ToAscii(good);
         EXPECT_EQ(sheet1.FormulaAt(u"B2"), good);

@@ -109,8 +109,8 @@ bool IsAcceptedFormula(std::u16string_view formula) {
             pendingOperator = 0;
             continue;
         }
-        if (c == u' ') {
-            continue;
+        if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t') {
+            continue;  // a formula may be laid out on lines
         }
         if (c == u'(' || c == u'{') {
             (c == u'(' ? parens : braces)++;
