@@ -7,11 +7,47 @@
 #include "gridmate/formula/formula.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "gridmate/worksheet/write_journal.h"
+#include "shared/formula_diagnostics.h"
 
 namespace gridmate {
 
 namespace keys = formula_editor_keys;
 namespace xl = excel;
+
+namespace {
+
+// The editor holds UTF-8; unpaired surrogates become U+FFFD.
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 FormulaEditorOptions FormulaEditorOptions::Load(const CSettingsStore& settings) {
     FormulaEditorOptions options;
@@ -81,6 +117,15 @@ std::u16string FormulaEditorSession::TextToWrite(std::u16string_view editorText)
 std::u16string FormulaEditorSession::ActionName() const {
     return sheetName_.empty() ? u"Formula Editor"
                               : u"Formula Editor " + sheetName_ + u"!" + address_;
+}
+
+bool FormulaEditorSession::HasUnbalancedBrackets(std::u16string_view editorText) {
+    for (const FormulaDiagnostic& diagnostic : DiagnoseFormula(ToUtf8(editorText))) {
+        if (diagnostic.IsUnbalanced()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FormulaEditorSession::Apply(std::u16string_view editorText, CWriteJournal& journal) {

@@ -70,6 +70,10 @@ class FormulaEditorSession {
     // gives no tokens.
     static std::u16string TextToWrite(std::u16string_view editorText);
 
+    // Whether the editor's text has a bracket, brace, double quote or apostrophe without its
+    // partner: Excel refuses such a formula, so the window asks before writing it.
+    static bool HasUnbalancedBrackets(std::u16string_view editorText);
+
     // Writes the editor's text to the cell as one action of the journal. False when Excel
     // rejects it or the cell is gone.
     bool Apply(std::u16string_view editorText, CWriteJournal& journal);

@@ -124,6 +124,16 @@ TEST_F(FormulaEditorSessionTest, UndoIsOnlyForThisWindowsWrites) {
     EXPECT_TRUE(second->CanUndo(journal));
 }
 
+TEST(FormulaEditorSessionBracketsTest, UnbalancedBracketsAreWhatTheWindowAsksAbout) {
+    EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u"=SUM\r\n(\r\n\tA1:A3\r\n)"));
+    EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u"=FOO(1)+ABS(1,2)"));  // slips only
+    EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u"=\"\u00e9(\U0001F600\"&'a)'!A1"));
+    EXPECT_TRUE(FormulaEditorSession::HasUnbalancedBrackets(u"=SUM(A1"));
+    EXPECT_TRUE(FormulaEditorSession::HasUnbalancedBrackets(u"={1,2)"));
+    EXPECT_TRUE(FormulaEditorSession::HasUnbalancedBrackets(u"=\"\u00e9"));
+    EXPECT_TRUE(FormulaEditorSession::HasUnbalancedBrackets(u"='Sheet 1!A1"));
+}
+
 TEST(FormulaEditorOptionsTest, LoadsTheEightOptionsWithTheirDefaults) {
     CSettingsStore& settings = CSettingsStore::Instance();
     const auto previous = settings.SetBackend(std::make_shared<CMemorySettingsBackend>());
