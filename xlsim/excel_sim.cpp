@@ -117,6 +117,10 @@ DispatchRef ExcelSim::WorkbookObject(Workbook& book) const {
     return MakeWorkbook(state_, book.shared_from_this());
 }
 
+DispatchRef ExcelSim::WindowObject(Workbook& book) const {
+    return MakeWindow(state_, book.shared_from_this());
+}
+
 void ExcelSim::UserSelect(Sheet& sheet, std::u16string_view address) {
     if (state_->ActiveSheet() != &sheet) {
         UserActivateSheet(sheet);

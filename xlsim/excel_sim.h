@@ -107,6 +107,7 @@ class ExcelSim {
     DispatchRef RangeObject(Sheet& sheet, std::u16string_view address) const;
     DispatchRef SheetObject(Sheet& sheet) const;
     DispatchRef WorkbookObject(Workbook& book) const;
+    DispatchRef WindowObject(Workbook& book) const;
 
     // What a user does in Excel: each raises the events Excel raises.
     void UserSelect(Sheet& sheet, std::u16string_view address);  // SheetSelectionChange

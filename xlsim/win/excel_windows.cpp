@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "xlsim/win/grid_view.h"
+#include "xlsim/win/ribbon_strip.h"
+
 namespace xlsim::host {
 
 namespace {
@@ -14,37 +17,17 @@ HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
 }
 
-// Each window fills its parent's client area with its one child, as Excel's do when maximised.
-void FitChild(HWND parent) {
-    HWND child = GetWindow(parent, GW_CHILD);
-    RECT client{};
-    if (child != nullptr && GetClientRect(parent, &client)) {
-        MoveWindow(child, 0, 0, client.right, client.bottom, TRUE);
-    }
-}
-
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The desk fills its parent's client area with its one child, as Excel's does when maximised.
+LRESULT CALLBACK DeskProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SIZE) {
-        FitChild(window);
+        HWND child = GetWindow(window, GW_CHILD);
+        RECT client{};
+        if (child != nullptr && GetClientRect(window, &client)) {
+            MoveWindow(child, 0, 0, client.right, client.bottom, TRUE);
+        }
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            if (BeginPaint(window, &paint) != nullptr) {
-                EndPaint(window, &paint);
-            }
-            return 0;
-        }
-        case WM_MOUSEACTIVATE:
-            return MA_ACTIVATE;
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
-    }
 }
 
 // Registers the class once per process; a class that is already there is fine.
@@ -60,39 +43,33 @@ bool RegisterOnce(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.hbrBackground = background;
     windowClass.lpszClassName = name;
+    windowClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 }  // namespace
 
+ExcelWindows::ExcelWindows() = default;
+
 std::unique_ptr<ExcelWindows> ExcelWindows::Create(std::wstring_view title, bool visible) {
-    if (!RegisterOnce(kMainClass, FrameProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)) ||
-        !RegisterOnce(kDeskClass, FrameProc, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)) ||
-        !RegisterOnce(kGridClass, GridProc, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))) {
-        return nullptr;
-    }
     std::unique_ptr<ExcelWindows> windows(new ExcelWindows());
-    const std::wstring caption(title);
-    windows->main_ = CreateWindowExW(
-        0, kMainClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-        CW_USEDEFAULT, 1024, 768, nullptr, nullptr, Instance(), nullptr);
-    if (windows->main_ == nullptr) {
+    if (!windows->Build(title, visible)) {
         return nullptr;
     }
-    windows->desk_ =
-        CreateWindowExW(0, kDeskClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                        windows->main_, nullptr, Instance(), nullptr);
-    if (windows->desk_ == nullptr) {
-        return nullptr;  // the destructor takes the main window down
-    }
-    windows->grid_ = CreateWindowExW(0, kGridClass, caption.c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 0, 0,
-                                     windows->desk_, nullptr, Instance(), nullptr);
-    if (windows->grid_ == nullptr) {
+    return windows;
+}
+
+std::unique_ptr<ExcelWindows> ExcelWindows::Create(ExcelSim& excel, Workbook& book,
+                                                   std::wstring_view title, bool visible,
+                                                   Owner owner) {
+    std::unique_ptr<ExcelWindows> windows(new ExcelWindows());
+    windows->view_ = std::make_unique<GridView>(excel, book);
+    windows->owner_ = std::move(owner);
+    if (!windows->Build(title, false)) {
         return nullptr;
     }
-    FitChild(windows->main_);
-    FitChild(windows->desk_);
+    windows->view_->Attach(windows->grid_);
+    windows->view_->TakeWindow(windows->main_);
     if (visible) {
         ShowWindow(windows->main_, SW_SHOWNORMAL);
         UpdateWindow(windows->main_);
@@ -100,9 +77,74 @@ std::unique_ptr<ExcelWindows> ExcelWindows::Create(std::wstring_view title, bool
     return windows;
 }
 
+bool ExcelWindows::Build(std::wstring_view title, bool visible) {
+    if (!RegisterOnce(kMainClass, MainProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)) ||
+        !RegisterOnce(kDeskClass, DeskProc, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)) ||
+        !RegisterOnce(kGridClass, GridProc, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))) {
+        return false;
+    }
+    const std::wstring caption(title);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    main_ = CreateWindowExW(0, kMainClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(1024, dpi, 96),
+                            MulDiv(720, dpi, 96), nullptr, nullptr, Instance(), this);
+    if (main_ == nullptr) {
+        return false;
+    }
+    desk_ = CreateWindowExW(0, kDeskClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                            0, 0, main_, nullptr, Instance(), nullptr);
+    if (desk_ == nullptr) {
+        return false;  // the destructor takes the main window down
+    }
+    grid_ = CreateWindowExW(0, kGridClass, caption.c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN, 0, 0,
+                            0, 0, desk_, nullptr, Instance(), this);
+    if (grid_ == nullptr) {
+        return false;
+    }
+    Layout();
+    if (visible) {
+        ShowWindow(main_, SW_SHOWNORMAL);
+        UpdateWindow(main_);
+    }
+    return true;
+}
+
 ExcelWindows::~ExcelWindows() {
-    if (main_ != nullptr) {
+    if (main_ != nullptr && IsWindow(main_)) {
+        SetWindowLongPtrW(main_, GWLP_USERDATA, 0);
+        if (grid_ != nullptr) {
+            SetWindowLongPtrW(grid_, GWLP_USERDATA, 0);
+        }
+        owner_ = {};
         DestroyWindow(main_);
+    }
+    ribbon_.reset();
+    view_.reset();
+}
+
+void ExcelWindows::SetRibbon(std::unique_ptr<RibbonStrip> ribbon) {
+    ribbon_ = std::move(ribbon);
+    if (ribbon_ && ribbon_->Window() == nullptr) {
+        ribbon_->Create(main_);
+    }
+    Layout();
+}
+
+void ExcelWindows::Layout() const {
+    RECT client{};
+    if (main_ == nullptr || !GetClientRect(main_, &client)) {
+        return;
+    }
+    int top = 0;
+    if (ribbon_ && ribbon_->Window() != nullptr) {
+        top = ribbon_->Height();
+        MoveWindow(ribbon_->Window(), 0, 0, client.right, top, TRUE);
+    }
+    if (desk_ != nullptr) {
+        MoveWindow(desk_, 0, top, client.right, std::max<LONG>(client.bottom - top, 0), TRUE);
     }
 }
 
@@ -111,6 +153,78 @@ void ExcelWindows::Activate() const {
     SetFocus(nullptr);
     SetFocus(main_);
     SetFocus(grid_);
+}
+
+LRESULT CALLBACK ExcelWindows::MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<ExcelWindows*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    switch (message) {
+        case WM_SIZE:
+            self->Layout();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && self->view_ && self->owner_.activated) {
+                self->owner_.activated(*self);
+            }
+            break;
+        case WM_SETFOCUS:
+            // The grid has the keyboard, as in Excel.
+            if (self->grid_ != nullptr) {
+                SetFocus(self->grid_);
+            }
+            return 0;
+        case WM_CLOSE:
+            if (self->owner_.closing && !self->owner_.closing(*self)) {
+                return 0;
+            }
+            break;
+        case WM_DESTROY: {
+            self->main_ = nullptr;
+            self->grid_ = nullptr;
+            self->desk_ = nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            if (self->owner_.closed) {
+                auto closed = self->owner_.closed;
+                closed(*self);
+            }
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ExcelWindows::GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<ExcelWindows*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && self->view_ && self->view_->Window() == window) {
+        return self->view_->Handle(window, message, wParam, lParam);
+    }
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            if (BeginPaint(window, &paint) != nullptr) {
+                EndPaint(window, &paint);
+            }
+            return 0;
+        }
+        case WM_MOUSEACTIVATE:
+            return MA_ACTIVATE;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 }  // namespace xlsim::host

@@ -1,21 +1,41 @@
 // The windows of the simulated Excel, with Excel's classes: a main window "XLMAIN" holding the
-// desk "XLDESK", which holds one worksheet grid "EXCEL7". The add-in finds and hooks Excel through
-// these classes. For now the grid paints nothing; its window procedure is where a visible grid
-// will go, apart from the code that drives the add-in.
+// ribbon strip and the desk "XLDESK", which holds one worksheet grid "EXCEL7". The add-in finds
+// and hooks Excel through these classes.
+//
+// Made for a workbook, the grid paints the workbook's active sheet and takes the user's hand
+// (GridView); once the add-in's ribbon is loaded the strip above the desk shows it (RibbonStrip).
+// Made with a title only, the grid paints nothing: the windows are there for the add-in's hooks.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
+#include "xlsim/excel_sim.h"
+
 namespace xlsim::host {
+
+class GridView;
+class RibbonStrip;
 
 class ExcelWindows {
   public:
+    // What a main window asks of whoever keeps it.
+    struct Owner {
+        std::function<void(ExcelWindows&)> activated;  // the window came to the front
+        std::function<bool(ExcelWindows&)> closing;    // may the window close?
+        std::function<void(ExcelWindows&)> closed;     // the windows are gone
+    };
+
     // Creates the three windows on the calling thread, shown or hidden; null when one cannot be
     // made (the error is in GetLastError).
     static std::unique_ptr<ExcelWindows> Create(std::wstring_view title, bool visible);
+    // The same, with a grid that shows the workbook.
+    static std::unique_ptr<ExcelWindows> Create(ExcelSim& excel, Workbook& book,
+                                                std::wstring_view title, bool visible,
+                                                Owner owner = {});
     ~ExcelWindows();
     ExcelWindows(const ExcelWindows&) = delete;
     ExcelWindows& operator=(const ExcelWindows&) = delete;
@@ -23,17 +43,28 @@ class ExcelWindows {
     HWND Main() const { return main_; }
     HWND Desk() const { return desk_; }
     HWND Grid() const { return grid_; }
+    GridView* View() const { return view_.get(); }
+    RibbonStrip* Ribbon() const { return ribbon_.get(); }
+    // Puts a ribbon strip above the desk (replacing any before).
+    void SetRibbon(std::unique_ptr<RibbonStrip> ribbon);
     // What a click into the grid does: the main window comes to the front and is activated, then
     // the grid takes the keyboard focus. The main window's focus message is sent even when it
     // already had the focus, as a fresh activation sends it.
     void Activate() const;
 
   private:
-    ExcelWindows() = default;
+    ExcelWindows();
+    static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Layout() const;
+    bool Build(std::wstring_view title, bool visible);
 
     HWND main_ = nullptr;  // owned; its children go with it
     HWND desk_ = nullptr;
     HWND grid_ = nullptr;
+    std::unique_ptr<GridView> view_;
+    std::unique_ptr<RibbonStrip> ribbon_;
+    Owner owner_;
 };
 
 }  // namespace xlsim::host

@@ -163,10 +163,18 @@ HRESULT RibbonUi::Record(const wchar_t* method, BSTR argument) {
 }
 
 HRESULT STDMETHODCALLTYPE RibbonUi::Invalidate() {
-    return Record(L"Invalidate", nullptr);
+    const HRESULT hr = Record(L"Invalidate", nullptr);
+    if (SUCCEEDED(hr) && invalidated_) {
+        invalidated_(std::wstring());
+    }
+    return hr;
 }
 HRESULT STDMETHODCALLTYPE RibbonUi::InvalidateControl(BSTR controlId) {
-    return Record(L"InvalidateControl", controlId);
+    const HRESULT hr = Record(L"InvalidateControl", controlId);
+    if (SUCCEEDED(hr) && invalidated_ && controlId != nullptr && SysStringLen(controlId) != 0) {
+        invalidated_(std::wstring(controlId, SysStringLen(controlId)));
+    }
+    return hr;
 }
 HRESULT STDMETHODCALLTYPE RibbonUi::InvalidateControlMso(BSTR controlId) {
     return Record(L"InvalidateControlMso", controlId);

@@ -7,6 +7,7 @@
 #include <oaidl.h>
 #include <windows.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ class RibbonUi final : public OfficeObject<office::IRibbonUI> {
 
     const std::vector<std::wstring>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
+    // Told of every Invalidate (an empty id) and InvalidateControl (the control's id), after it
+    // is recorded.
+    void SetInvalidated(std::function<void(const std::wstring&)> listener) {
+        invalidated_ = std::move(listener);
+    }
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO*, UINT* argError) override;
@@ -69,6 +75,7 @@ class RibbonUi final : public OfficeObject<office::IRibbonUI> {
     HRESULT Record(const wchar_t* method, BSTR argument);
 
     std::vector<std::wstring> calls_;
+    std::function<void(const std::wstring&)> invalidated_;
 };
 
 // A control of the ribbon, as a callback receives it.

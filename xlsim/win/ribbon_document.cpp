@@ -44,6 +44,15 @@ std::wstring Unescape(std::wstring_view text) {
 
 }  // namespace
 
+std::wstring RibbonElement::Attribute(std::wstring_view name) const {
+    for (const auto& [attribute, value] : attributes) {
+        if (attribute == name) {
+            return value;
+        }
+    }
+    return {};
+}
+
 std::optional<std::wstring> RibbonElement::Callback(std::wstring_view attribute) const {
     for (const auto& [name, callback] : callbacks) {
         if (name == attribute) {
@@ -59,6 +68,7 @@ bool RibbonDocument::Parse(std::wstring_view text) {
         text.remove_prefix(1);
     }
     std::size_t i = 0;
+    std::vector<int> open;  // the elements whose closing tag is still to come
     while ((i = text.find(L'<', i)) != std::wstring_view::npos) {
         ++i;
         if (i >= text.size()) {
@@ -70,10 +80,15 @@ bool RibbonDocument::Parse(std::wstring_view text) {
             if (end == std::wstring_view::npos) {
                 return false;
             }
+            if (text[i] == L'/' && !open.empty()) {
+                open.pop_back();
+            }
             i = end + 1;
             continue;
         }
         RibbonElement element;
+        element.parent = open.empty() ? -1 : open.back();
+        bool selfClosing = false;
         while (i < text.size() && IsNameChar(text[i])) {
             element.tag += text[i++];
         }
@@ -88,6 +103,7 @@ bool RibbonDocument::Parse(std::wstring_view text) {
                 return false;
             }
             if (text[i] == L'>' || text[i] == L'/') {
+                selfClosing = text[i] == L'/';
                 const std::size_t end = text.find(L'>', i);
                 if (end == std::wstring_view::npos) {
                     return false;
@@ -123,9 +139,14 @@ bool RibbonDocument::Parse(std::wstring_view text) {
                 element.id = std::move(value);
             } else if (IsCallbackAttribute(name)) {
                 element.callbacks.emplace_back(std::move(name), std::move(value));
+            } else {
+                element.attributes.emplace_back(std::move(name), std::move(value));
             }
         }
         elements_.push_back(std::move(element));
+        if (!selfClosing) {
+            open.push_back(static_cast<int>(elements_.size()) - 1);
+        }
     }
     return !elements_.empty() && elements_.front().tag == L"customUI";
 }
@@ -137,6 +158,16 @@ const RibbonElement* RibbonDocument::Find(std::wstring_view id) const {
         }
     }
     return nullptr;
+}
+
+std::vector<int> RibbonDocument::Children(int index) const {
+    std::vector<int> children;
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (elements_[i].parent == index) {
+            children.push_back(static_cast<int>(i));
+        }
+    }
+    return children;
 }
 
 std::wstring RibbonDocument::OnLoad() const {

@@ -1,5 +1,6 @@
-// The parts of a ribbon customUI document the host acts on: each element's id and the callbacks it
-// names (onLoad, onAction, getLabel, ...), in document order.
+// The parts of a ribbon customUI document the host acts on: each element's id, the callbacks it
+// names (onLoad, onAction, getLabel, ...), its other attributes (size, label, ...) and where it
+// sits in the tree, in document order.
 #pragma once
 
 #include <optional>
@@ -15,9 +16,15 @@ struct RibbonElement {
     std::wstring id;   // empty for elements without one
     // Callback attribute -> callback name, e.g. ("getLabel", "OnRibbonGetLabel").
     std::vector<std::pair<std::wstring, std::wstring>> callbacks;
+    // Every other attribute but the id, e.g. ("size", "large").
+    std::vector<std::pair<std::wstring, std::wstring>> attributes;
+    // Index of the enclosing element in Elements(); -1 for the root.
+    int parent = -1;
 
     // The callback an attribute names; none when the element has no such attribute.
     std::optional<std::wstring> Callback(std::wstring_view attribute) const;
+    // The value of a plain attribute; empty when the element has none.
+    std::wstring Attribute(std::wstring_view name) const;
 };
 
 class RibbonDocument {
@@ -29,6 +36,8 @@ class RibbonDocument {
     const std::vector<RibbonElement>& Elements() const { return elements_; }
     // The element with the id; null when there is none.
     const RibbonElement* Find(std::wstring_view id) const;
+    // Indexes of the elements directly inside the element at index, in order.
+    std::vector<int> Children(int index) const;
     // The onLoad callback of the root; empty when it has none.
     std::wstring OnLoad() const;
     // Every distinct callback name the document uses, in order of first use.

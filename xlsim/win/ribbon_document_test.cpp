@@ -29,6 +29,32 @@ TEST(RibbonDocumentTest, ReadsIdsAndCallbacksInOrder) {
     EXPECT_EQ(document.Find(L"missing"), nullptr);
 }
 
+TEST(RibbonDocumentTest, KnowsTheTreeAndThePlainAttributes) {
+    RibbonDocument document;
+    ASSERT_TRUE(
+        document.Parse(L"<customUI><ribbon><tabs><tab id=\"T\" label=\"Tab\">"
+                       L"<group id=\"G\"><button id=\"B\" size=\"large\"/>"
+                       L"<splitButton id=\"S\"><button id=\"S1\"/><menu itemSize=\"large\">"
+                       L"<button id=\"M1\"/></menu></splitButton></group>"
+                       L"<group id=\"H\"/></tab></tabs></ribbon></customUI>"));
+    const auto& elements = document.Elements();
+    auto index = [&](const wchar_t* id) {
+        return static_cast<int>(document.Find(id) - elements.data());
+    };
+    EXPECT_EQ(elements[static_cast<std::size_t>(index(L"T"))].Attribute(L"label"), L"Tab");
+    EXPECT_EQ(document.Find(L"B")->Attribute(L"size"), L"large");
+    EXPECT_EQ(document.Find(L"B")->Attribute(L"label"), L"");
+    EXPECT_EQ(document.Children(index(L"T")), (std::vector<int>{index(L"G"), index(L"H")}));
+    EXPECT_EQ(document.Children(index(L"G")), (std::vector<int>{index(L"B"), index(L"S")}));
+    const std::vector<int> split = document.Children(index(L"S"));
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(elements[static_cast<std::size_t>(split[1])].tag, L"menu");
+    EXPECT_EQ(elements[static_cast<std::size_t>(split[1])].Attribute(L"itemSize"), L"large");
+    EXPECT_EQ(document.Children(split[1]), (std::vector<int>{index(L"M1")}));
+    EXPECT_TRUE(document.Children(index(L"H")).empty());
+    EXPECT_EQ(elements.front().parent, -1);
+}
+
 TEST(RibbonDocumentTest, RefusesWhatItCannotRead) {
     const wchar_t* const cases[] = {
         L"",

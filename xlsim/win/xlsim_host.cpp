@@ -1,19 +1,30 @@
-// xlsim_host.exe: loads Gridmate.dll from its own folder into a simulated Excel and runs one
-// scripted session, printing each step and what the add-in answered. Exit code 0 when every step
-// went as Excel expects.
+// xlsim_host.exe: a simulated Excel that loads Gridmate.dll from its own folder.
 //
-//   scripts/wine-run build/<preset>/bin/xlsim_host.exe [--visible]
+//   xlsim_host.exe [file.csv ...]        a visible spreadsheet with the sample workbook and each
+//                                        CSV file as a workbook of its own; runs until closed
+//   xlsim_host.exe --tour <folder> [..]  the same, driven through a short tour (select, scroll,
+//                                        Previous, the History menu, About) that writes
+//                                        screenshots (BMP) into the folder, then ends
+//   xlsim_host.exe --session [--visible] one scripted session that prints every step and what the
+//                                        add-in answered; exit code 0 when every step went as
+//                                        Excel expects
 #include <objbase.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gridmate/core/automation/excel_dispids.h"
 #include "xlsim/excel_sim.h"
+#include "xlsim/sample_workbook.h"
 #include "xlsim/win/excel_windows.h"
+#include "xlsim/win/grid_view.h"
+#include "xlsim/win/host_driver.h"
+#include "xlsim/win/ribbon_strip.h"
 #include "xlsim/win/simulated_host.h"
+#include "xlsim/win/visible_host.h"
 
 namespace {
 
@@ -151,15 +162,159 @@ int Run(bool visible) {
     return session.Failed() ? 1 : 0;
 }
 
+// The windows a tour step looks for: a top-level window of this process with the caption.
+HWND FindOwnWindow(const wchar_t* caption) {
+    HWND found = FindWindowW(nullptr, caption);
+    DWORD process = 0;
+    if (found != nullptr) {
+        GetWindowThreadProcessId(found, &process);
+    }
+    return process == GetCurrentProcessId() ? found : nullptr;
+}
+
+class Tour {
+  public:
+    Tour(xlsim::host::VisibleHost& host, std::wstring folder)
+        : host_(host), driver_(host), folder_(std::move(folder)) {}
+
+    void Shot(const wchar_t* name, HWND window = nullptr) {
+        if (window == nullptr && host_.Active() != nullptr) {
+            window = host_.Active()->Main();
+        }
+        const std::wstring path = folder_ + L"\\" + name + L".bmp";
+        const bool ok = xlsim::host::HostDriver::CaptureWindow(window).SaveBmp(path);
+        std::printf("%-4s screenshot %s\n", ok ? "ok" : "FAIL", Narrow(path).c_str());
+        failed_ = failed_ || !ok;
+    }
+
+    int Run() {
+        driver_.Pump(800);
+        driver_.Select(u"B3:E7");
+        driver_.Select(u"B3:E7,G3:G7");
+        driver_.Pump(200);
+        Shot(L"grid");
+        driver_.Select(u"F8");
+        driver_.ClickTab(u"Texts");
+        driver_.Select(u"A2");
+        driver_.ClickTab(u"Summary");
+        driver_.Select(u"B10");
+        driver_.Wheel(-4);
+        driver_.Pump(200);
+        Shot(L"scrolled");
+        driver_.ClickRibbon(L"Veltrum_Previous");
+        driver_.Pump(300);
+        Shot(L"previous");
+        // The History menu, photographed while it is open.
+        xlsim::host::ExcelWindows* active = host_.Active();
+        if (active != nullptr && active->Ribbon() != nullptr) {
+            active->Ribbon()->SetMenuOpenHook([this] {
+                Shot(L"history-menu");
+                EndMenu();
+            });
+            driver_.ClickRibbon(L"Veltrun_History");
+            active->Ribbon()->SetMenuOpenHook(nullptr);
+        }
+        driver_.ClickRibbon(L"Veltrum_About");
+        driver_.Pump(800);
+        if (HWND about = FindOwnWindow(L"About Veltrum")) {
+            Shot(L"about", about);
+            PostMessageW(about, WM_COMMAND, IDOK, 0);
+            driver_.Pump(300);
+        } else {
+            std::printf("     no About box is open (nothing answers Veltrum_About yet)\n");
+        }
+        driver_.ClickTab(u"Long");
+        driver_.Key(VK_END, true);
+        driver_.Pump(300);
+        Shot(L"long-sheet");
+        return failed_ ? 1 : 0;
+    }
+
+  private:
+    xlsim::host::VisibleHost& host_;
+    xlsim::host::HostDriver driver_;
+    std::wstring folder_;
+    bool failed_ = false;
+};
+
+// The visible spreadsheet: the sample workbook, the CSV files named, the add-in loaded.
+int RunVisible(const std::vector<std::wstring>& csvFiles, const std::wstring& tourFolder) {
+    // The host paints for the screen's real dpi, as Excel does.
+    SetProcessDPIAware();
+    xlsim::ExcelSim excel;
+    xlsim::Workbook& sample = excel.AddWorkbook(u"Sample.xlsx");
+    xlsim::FillSampleWorkbook(sample);
+    SimulatedHost addin(excel);
+    int status = 0;
+    {
+        xlsim::host::VisibleHost host(excel, addin);
+        if (host.OpenWindow(sample) == nullptr) {
+            std::printf("the main window could not be made\n");
+            return 1;
+        }
+        const HRESULT hr = host.LoadAddin(ModuleFolder() + kModule, kProgId);
+        if (FAILED(hr)) {
+            std::printf("Gridmate.dll could not be loaded: 0x%08lX\n",
+                        static_cast<unsigned long>(hr));
+            MessageBoxW(nullptr, L"Gridmate.dll could not be loaded; the grid runs without it.",
+                        L"xlsim", MB_OK | MB_ICONWARNING);
+        }
+        if (const auto* active = host.Active(); active != nullptr && active->Ribbon() != nullptr) {
+            std::printf("     ribbon strip: %zu controls\n", active->Ribbon()->Controls().size());
+        }
+        for (const std::wstring& file : csvFiles) {
+            std::wstring error;
+            host.OpenCsv(file, error);
+            if (!error.empty()) {
+                std::printf("%s\n", Narrow(error).c_str());
+                if (tourFolder.empty()) {
+                    MessageBoxW(nullptr, error.c_str(), L"xlsim", MB_OK | MB_ICONWARNING);
+                }
+            }
+        }
+        if (!tourFolder.empty()) {
+            CreateDirectoryW(tourFolder.c_str(), nullptr);
+            if (host.Windows().size() > 1) {
+                host.Windows().front()->Activate();
+            }
+            status = Tour(host, tourFolder).Run();
+            host.UnloadAddin();
+        } else {
+            status = host.Run();
+        }
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool visible = argc > 1 && std::strcmp(argv[1], "--visible") == 0;
+    bool session = false;
+    bool visible = false;
+    std::wstring tour;
+    std::vector<std::wstring> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--session") == 0) {
+            session = true;
+        } else if (std::strcmp(argv[i], "--visible") == 0) {
+            visible = true;
+        } else if (std::strcmp(argv[i], "--tour") == 0 && i + 1 < argc) {
+            const std::string folder = argv[++i];
+            tour.assign(folder.begin(), folder.end());
+        } else {
+            // Command-line arguments arrive in the ANSI code page; read them as it says.
+            const int length = MultiByteToWideChar(CP_ACP, 0, argv[i], -1, nullptr, 0);
+            std::wstring file(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+            MultiByteToWideChar(CP_ACP, 0, argv[i], -1, file.data(), length);
+            file.resize(wcslen(file.c_str()));
+            files.push_back(file);
+        }
+    }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         std::printf("COM could not be initialised\n");
         return 1;
     }
-    const int status = Run(visible);
+    const int status = session ? Run(visible) : RunVisible(files, tour);
     CoUninitialize();
     return status;
 }
