@@ -7,6 +7,8 @@
 #   make bench      build and run the benchmarks
 #   make fuzz       run every fuzzer for FUZZ_SECONDS (default 60)
 #   make format     reformat our sources with clang-format
+#   make demo       the add-in in the simulated Excel under Wine: on your display, or (without one)
+#                   a scripted tour that leaves screenshots in build/demo-screenshots
 
 SHELL := /bin/bash
 .SHELLFLAGS := -eu -o pipefail -c
@@ -32,7 +34,7 @@ CONFIGURE = cmake -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCH
 SOURCES = $(shell git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^build/')
 
 .PHONY: all deps native native-asan windows fuzz-build dist test test-native test-asan \
-        test-windows test-fuzz check-format check-portable bench fuzz format clean
+        test-windows test-fuzz check-format check-portable bench fuzz format clean demo
 
 all: native windows dist
 
@@ -84,6 +86,13 @@ test-fuzz: fuzz-build
 
 fuzz: fuzz-build
 	scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+# Builds only what the demo runs: the host and the add-in's modules beside it.
+demo: deps
+	export GM_THIRD_PARTY=$(THIRD_PARTY); \
+	$(CONFIGURE) windows >/dev/null; \
+	cmake --build --preset windows -j $(JOBS) --target xlsim_host Cellpeek
+	scripts/demo $(DEMO_ARGS)
 
 bench: native
 	scripts/run-benchmarks build/native

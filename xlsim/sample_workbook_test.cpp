@@ -16,10 +16,11 @@ Sheet& NewSheet(ExcelSim& excel) {
 TEST(ReadCsv, ReadsFieldsAsTypedTexts) {
     ExcelSim excel;
     Sheet& sheet = NewSheet(excel);
-    EXPECT_EQ(ReadCsv(sheet, "\xEF\xBB\xBFname,amount,share,ok\r\n"
-                             "\"Smith, J.\",1250.5,12%,TRUE\n"
-                             "\"say \"\"hi\"\"\",,-3,\n"
-                             "\"two\nlines\",x\n"),
+    EXPECT_EQ(ReadCsv(sheet,
+                      "\xEF\xBB\xBFname,amount,share,ok\r\n"
+                      "\"Smith, J.\",1250.5,12%,TRUE\n"
+                      "\"say \"\"hi\"\"\",,-3,\n"
+                      "\"two\nlines\",x\n"),
               u"");
     EXPECT_EQ(sheet.ValueAt(u"A1"), Variant(u"name"));
     EXPECT_EQ(sheet.ValueAt(u"A2"), Variant(u"Smith, J."));
@@ -83,8 +84,7 @@ TEST(SampleWorkbook, HoldsEveryKindOfContentTheAddinReads) {
     Sheet& summary = *book.FindSheet(u"Summary");
     EXPECT_EQ(summary.FormulaAt(u"F3"), u"=SUM(B3:E3)");
     EXPECT_EQ(summary.ValueAt(u"F3"), Variant(1250 + 1420.5 + 1310 + 1688.0));
-    EXPECT_EQ(FormatValue(summary.ValueAt(u"F3"), summary.CellAt(3, 6)->numberFormat),
-              u"5,668.50");
+    EXPECT_EQ(FormatValue(summary.ValueAt(u"F3"), summary.CellAt(3, 6)->numberFormat), u"5,668.50");
     EXPECT_TRUE(summary.MergedAreaAt(1, 3).has_value());
     EXPECT_FALSE(summary.hyperlinks.empty());
     EXPECT_TRUE(summary.CellAt(2, 5)->comment.has_value());

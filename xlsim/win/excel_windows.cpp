@@ -1,5 +1,6 @@
 #include "xlsim/win/excel_windows.h"
 
+#include <algorithm>
 #include <string>
 
 #include "xlsim/win/grid_view.h"
@@ -87,9 +88,14 @@ bool ExcelWindows::Build(std::wstring_view title, bool visible) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
+    // 1024 x 720 at 96 dpi, scaled, and never larger than the screen's work area.
+    RECT work{0, 0, 1024, 768};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = std::min<int>(MulDiv(1024, dpi, 96), work.right - work.left);
+    const int height = std::min<int>(MulDiv(720, dpi, 96), work.bottom - work.top);
     main_ = CreateWindowExW(0, kMainClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(1024, dpi, 96),
-                            MulDiv(720, dpi, 96), nullptr, nullptr, Instance(), this);
+                            CW_USEDEFAULT, CW_USEDEFAULT, width, height, nullptr, nullptr,
+                            Instance(), this);
     if (main_ == nullptr) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "xlsim/formula_calc.h"
 #include "xlsim/number_format.h"
 
 namespace xlsim::host {
@@ -963,6 +964,7 @@ bool GridView::OnKey(WPARAM key) {
             return true;
         case VK_DELETE:
             excel_.UserEdit(s, Address(s.selection), u"");
+            RecalculateSheet(s);
             InvalidateRect(grid_, nullptr, FALSE);
             return true;
         default:
@@ -1101,6 +1103,8 @@ void GridView::EndEdit(bool commit, int moveRows, int moveColumns) {
         Sheet& s = ActiveSheet();
         excel_.UserEdit(s, FormatArea(xlsim::CellRect::Cell(editRow_, editColumn_), AddressStyle{}),
                         U16(text));
+        // The formulas xlsim can calculate show their new values.
+        RecalculateSheet(s);
         if (moveRows != 0 || moveColumns != 0) {
             MoveActive(moveRows, moveColumns, false);
         }

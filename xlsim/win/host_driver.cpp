@@ -308,7 +308,15 @@ RECT HostDriver::CellScreenRect(std::int32_t row, std::int32_t column) const {
     return rect;
 }
 
-Screenshot HostDriver::Capture(const RECT& screen) {
+Screenshot HostDriver::Capture(const RECT& wanted) {
+    // Only what is on the screen can be read.
+    const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT screen{};
+    if (!IntersectRect(&screen, &wanted, &desktop)) {
+        return {};
+    }
     Screenshot shot;
     shot.width = screen.right - screen.left;
     shot.height = screen.bottom - screen.top;

@@ -75,6 +75,7 @@ class HostDriver {
     static RECT WindowRect(HWND window);
     // The painted rectangle of a cell on the screen (right and bottom exclusive).
     RECT CellScreenRect(std::int32_t row, std::int32_t column) const;
+    // The part of the rectangle that is on the screen.
     static Screenshot Capture(const RECT& screen);
     static Screenshot CaptureWindow(HWND window) { return Capture(WindowRect(window)); }
 

@@ -307,10 +307,17 @@ TEST_F(VisibleHostTest, TypingEditsACellAndExcelReportsTheChange) {
     driver_->Type(L"0");
     driver_->Key(VK_ESCAPE);
     EXPECT_EQ(book_.FindSheet(u"Summary")->ValueAt(u"B20"), gridmate::Variant(42.5));
-    // A text beginning with "=" is a formula.
+    // A text beginning with "=" is a formula, calculated when xlsim can.
+    driver_->Key(VK_DOWN);
     driver_->Type(L"=B20*2");
     driver_->Key(VK_RETURN);
-    EXPECT_EQ(book_.FindSheet(u"Summary")->FormulaAt(u"B20"), u"=B20*2");
+    EXPECT_EQ(book_.FindSheet(u"Summary")->FormulaAt(u"B21"), u"=B20*2");
+    EXPECT_EQ(driver_->CellText(u"B21"), u"85");
+    // The sheet's own formulas follow a changed figure.
+    driver_->Select(u"B3");
+    driver_->Type(L"2250");
+    driver_->Key(VK_RETURN);
+    EXPECT_EQ(driver_->CellText(u"F3"), u"6,668.50");
 }
 
 TEST_F(VisibleHostTest, KeysMoveTheSelectionAndScrollTheLongSheet) {
