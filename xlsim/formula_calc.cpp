@@ -22,6 +22,9 @@ struct Operand {
 
 class NotSupported {};
 
+// Numbers read from texts need no year; dates without one are not what a calculation reads.
+constexpr int kAnyYear = 2000;
+
 class Parser {
   public:
     Parser(const Sheet& sheet, std::u16string_view text) : sheet_(sheet), text_(text) {}
@@ -73,7 +76,7 @@ class Parser {
             return v.AsDouble();
         }
         if (v.IsString()) {
-            const TypedValue typed = ReadTypedText(v.AsString());
+            const TypedValue typed = ReadTypedText(v.AsString(), kAnyYear);
             if (typed.value.IsNumber()) {
                 return typed.value.AsDouble();
             }
@@ -299,7 +302,7 @@ class Parser {
                      (text_[pos_ - 1] == u'E' || text_[pos_ - 1] == u'e')))) {
                 ++pos_;
             }
-            const TypedValue typed = ReadTypedText(text_.substr(start, pos_ - start));
+            const TypedValue typed = ReadTypedText(text_.substr(start, pos_ - start), kAnyYear);
             if (!typed.value.IsNumber()) {
                 throw NotSupported();
             }

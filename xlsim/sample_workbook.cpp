@@ -197,8 +197,11 @@ std::u16string ReadCsv(Sheet& sheet, std::string_view text) {
         if (!field.empty()) {
             const std::u16string value = Utf8ToU16(field);
             // A quoted field is still read as typed, as Excel reads CSV.
-            TypedValue typed = ReadTypedText(value);
+            TypedValue typed = ReadTypedText(value, CurrentYear());
             sheet.SetCellValue(row, column, typed.value);
+            if (!typed.formula.empty()) {
+                sheet.Touch(row, column).formula = typed.formula;
+            }
             if (!typed.impliedFormat.empty()) {
                 sheet.Touch(row, column).numberFormat = typed.impliedFormat;
             }
