@@ -1,11 +1,22 @@
-// Cost of Find with Contains over a sheet of 100,000 used cells of the simulated Excel, of which
-// 1% match, under Look in Text, Value and Formula. Every cell holds a formula, so the candidate
-// cells are the same 100,000 under each Look in. Besides time, each benchmark reports the xlsim
-// calls per visited cell, the figure that matters against a real Excel, where every call crosses
-// COM.
+// Cost of Find with Contains over sheets of the simulated Excel, of which 1% of the cells match,
+// read cell by cell (path 0, one call per fact and cell) and in blocks (path 1), in the same run.
+// Besides time, each benchmark reports the xlsim calls per visited cell, the figure that matters
+// against a real Excel, where every call crosses COM.
+//
+//   formulas  100,000 formulas with text results (every cell is a candidate under each Look in)
+//   texts     100,000 text constants
+//   numbers   100,000 numbers under General
+//   colfmt    100,000 numbers, one number format per column
+//   cellfmt   100,000 numbers, a number format of its own in every cell
+//   million   1,000,000 text constants; also reports the peak resident memory of the process
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "gridmate/search/range_finder.h"
 #include "gridmate/search/selection_engine.h"
@@ -17,31 +28,59 @@ namespace {
 
 using gridmate::Variant;
 
-constexpr std::int32_t kRows = 10000;
+enum class Kind { Formulas, Texts, Numbers, ColumnFormats, CellFormats, Million };
+
 constexpr std::int32_t kColumns = 10;
 
+std::int32_t RowsOf(Kind kind) {
+    return kind == Kind::Million ? 100000 : 10000;
+}
+
 struct Fixture {
-    Fixture() {
+    explicit Fixture(Kind kind) {
         xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
         std::int64_t n = 0;
-        for (std::int32_t r = 1; r <= kRows; ++r) {
+        for (std::int32_t r = 1; r <= RowsOf(kind); ++r) {
             for (std::int32_t c = 1; c <= kColumns; ++c) {
                 const bool match = ++n % 100 == 0;
                 xlsim::Cell& cell = sheet.Touch(r, c);
-                cell.formula = match ? u"=\"a needle here\"" : u"=\"hay\"";
-                cell.value = Variant(match ? u"a needle here" : u"hay");
+                switch (kind) {
+                    case Kind::Formulas:
+                        cell.formula = match ? u"=\"a needle here\"" : u"=\"hay\"";
+                        cell.value = Variant(match ? u"a needle here" : u"hay");
+                        break;
+                    case Kind::Texts:
+                    case Kind::Million:
+                        cell.value = Variant(match ? u"a needle here" : u"hay");
+                        break;
+                    case Kind::Numbers:
+                    case Kind::ColumnFormats:
+                    case Kind::CellFormats:
+                        cell.value = Variant(match ? 7.0 : 3.0);
+                        break;
+                }
+                if (kind == Kind::ColumnFormats) {
+                    cell.numberFormat = c % 2 ? u"0.00" : u"#,##0";
+                } else if (kind == Kind::CellFormats) {
+                    cell.numberFormat =
+                        gridmate::AsciiToU16("0." + std::string(1 + (r * 7 + c) % 9, '0'));
+                }
             }
         }
-        gridmate::SelectionEngine().SetExcelApplication(excel.Application());
-        gridmate::WorksheetAccess::Instance().Link(excel.Application());
     }
 
     xlsim::ExcelSim excel;
 };
 
-Fixture& SharedFixture() {
-    static Fixture* fixture = new Fixture();
-    return *fixture;
+Fixture& SharedFixture(Kind kind) {
+    static std::map<Kind, std::unique_ptr<Fixture>> fixtures;
+    std::unique_ptr<Fixture>& f = fixtures[kind];
+    if (!f) {
+        f = std::make_unique<Fixture>(kind);
+    }
+    gridmate::SelectionEngine().SetExcelApplication(f->excel.Application());
+    gridmate::WorksheetAccess::Instance().Link(f->excel.Application());
+    return *f;
 }
 
 gridmate::CCriterionInfo Contains() {
@@ -54,11 +93,22 @@ gridmate::CCriterionInfo Contains() {
     return {};
 }
 
-void FindAll(benchmark::State& state, gridmate::LookIn lookIn) {
-    Fixture& f = SharedFixture();
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// state.range(0): 0 reads cell by cell, 1 in blocks.
+void FindAll(benchmark::State& state, Kind kind, gridmate::LookIn lookIn) {
+    Fixture& f = SharedFixture(kind);
+    const bool blocks = state.range(0) != 0;
+    gridmate::WorksheetAccess::Instance().SetBlockReads(blocks);
     gridmate::CSearchParams params;
     params.criterion = Contains();
-    params.text1 = u"needle";
+    const bool numbers =
+        kind == Kind::Numbers || kind == Kind::ColumnFormats || kind == Kind::CellFormats;
+    params.text1 = numbers ? u"7" : u"needle";
     params.lookIn = lookIn;
     params.within = gridmate::WithinSheet;
     f.excel.ResetCalls();
@@ -74,29 +124,40 @@ void FindAll(benchmark::State& state, gridmate::LookIn lookIn) {
         while (finder.FindNext(true, match) == gridmate::FindFound) {
             ++found;
         }
-        visited += std::int64_t{kRows} * kColumns;
+        visited += std::int64_t{RowsOf(kind)} * kColumns;
     }
     state.counters["calls_per_cell"] =
         static_cast<double>(f.excel.TotalCalls()) / static_cast<double>(visited);
     state.counters["matches_per_pass"] =
         static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["cells_per_second"] =
+        benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
+    if (kind == Kind::Million) {
+        state.counters["peak_rss_mb"] = PeakMegabytes();
+    }
     state.SetItemsProcessed(visited);
+    gridmate::WorksheetAccess::Instance().SetBlockReads(true);
 }
 
-void BM_FindContainsText(benchmark::State& state) {
-    FindAll(state, gridmate::LookInText);
-}
-BENCHMARK(BM_FindContainsText)->Unit(benchmark::kMillisecond);
+#define GM_FIND_BENCH(name, kind, lookIn) \
+    void name(benchmark::State& state) {  \
+        FindAll(state, kind, lookIn);     \
+    }                                     \
+    BENCHMARK(name)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 
-void BM_FindContainsValue(benchmark::State& state) {
-    FindAll(state, gridmate::LookInValue);
-}
-BENCHMARK(BM_FindContainsValue)->Unit(benchmark::kMillisecond);
+GM_FIND_BENCH(BM_FindContainsText, Kind::Formulas, gridmate::LookInText);
+GM_FIND_BENCH(BM_FindContainsValue, Kind::Formulas, gridmate::LookInValue);
+GM_FIND_BENCH(BM_FindContainsFormula, Kind::Formulas, gridmate::LookInFormula);
+GM_FIND_BENCH(BM_FindTextOfTexts, Kind::Texts, gridmate::LookInText);
+GM_FIND_BENCH(BM_FindTextOfNumbers, Kind::Numbers, gridmate::LookInText);
+GM_FIND_BENCH(BM_FindValueFormatPerColumn, Kind::ColumnFormats, gridmate::LookInValue);
+GM_FIND_BENCH(BM_FindValueFormatPerCell, Kind::CellFormats, gridmate::LookInValue);
 
-void BM_FindContainsFormula(benchmark::State& state) {
-    FindAll(state, gridmate::LookInFormula);
+// Run alone (--benchmark_filter=Million/1 or /0) for a peak memory of its own.
+void BM_FindMillionCells(benchmark::State& state) {
+    FindAll(state, Kind::Million, gridmate::LookInText);
 }
-BENCHMARK(BM_FindContainsFormula)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindMillionCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -28,12 +28,12 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
 
 // The numeric criteria read what the cell shows, which is only fetched under Look in Text; under
 // another Look in they read an empty text.
-bool ReadShownText(const CSearchParams& params, const DispatchRef& cell, std::u16string& text) {
+bool ReadShownText(const CSearchParams& params, ICellView& cell, std::u16string& text) {
     if (params.lookIn != LookInText) {
         text.clear();
         return true;
     }
-    return WorksheetAccess::Instance().TryDisplayedText(cell, text);
+    return cell.DisplayedText(text);
 }
 
 // The target of the cell's first hyperlink: its address, or its sub-address when it has none.
@@ -60,22 +60,31 @@ bool ReadLinkText(const DispatchRef& cell, std::u16string& text) {
 }  // namespace
 
 bool ReadCellText(const DispatchRef& cell, LookIn lookIn, std::u16string& text) {
-    const WorksheetAccess& access = WorksheetAccess::Instance();
+    CSingleCellView view(cell);
+    return ReadCellText(view, lookIn, text);
+}
+
+bool ReadCellText(ICellView& cell, LookIn lookIn, std::u16string& text) {
     switch (lookIn) {
         case LookInText:
-            return access.TryDisplayedText(cell, text);
+            return cell.DisplayedText(text);
         case LookInValue:
-            return access.TryValueText(cell, text);
+            return cell.ValueText(text);
         case LookInFormula:
-            return access.TryFormulaText(cell, text);
+            return cell.FormulaText(text);
         case LookInComments:
-            return access.TryCommentText(cell, text);
+            return cell.CommentText(text);
     }
     text.clear();
     return false;
 }
 
 bool CellAccepted(CSearchParams& params, const DispatchRef& cell) {
+    CSingleCellView view(cell);
+    return CellAccepted(params, view);
+}
+
+bool CellAccepted(CSearchParams& params, ICellView& cell) {
     const int id = params.criterion.id;
     std::u16string text;
     if (UsesPattern(id)) {
@@ -125,7 +134,7 @@ bool CellAccepted(CSearchParams& params, const DispatchRef& cell) {
                    text == (id == IDS_CRIT_TRUE ? u"TRUE" : u"FALSE");
         case IDS_CRIT_FORMULA_REF_FILE:
         case IDS_CRIT_FORMULA_REF_SHEET: {
-            if (!WorksheetAccess::Instance().TryFormulaText(cell, text)) {
+            if (!cell.FormulaText(text)) {
                 return false;
             }
             const bool file = Contains(text, u":\\");
@@ -133,16 +142,16 @@ bool CellAccepted(CSearchParams& params, const DispatchRef& cell) {
         }
         case IDS_CRIT_MERGED_CELLS:
         case IDS_CRIT_UNMERGED_CELLS: {
-            const InvokeResult merged = cell.Get(xl::range::kMergeCells);
-            if (!merged.ok() || !merged.value.IsBool()) {
+            bool merged = false;
+            if (!cell.MergeCells(merged)) {
                 return false;
             }
-            return merged.value.AsBool() == (id == IDS_CRIT_MERGED_CELLS);
+            return merged == (id == IDS_CRIT_MERGED_CELLS);
         }
         case IDS_CRIT_LINK_TO_SHEET:
         case IDS_CRIT_LINK_TO_FILE:
         case IDS_CRIT_LINK_TO_WEB: {
-            if (!ReadLinkText(cell, text)) {
+            if (!ReadLinkText(cell.Object(), text)) {
                 return false;
             }
             const bool web = Contains(text, u"://") || Contains(text, u"mailto:");

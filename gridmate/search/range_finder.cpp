@@ -31,6 +31,8 @@ void CRangeFinder::Reset() {
     area_ = column_ = row_ = -1;
     columnCount_ = rowCount_ = -1;
     ranOffEnd_ = false;
+    blockArea_ = -1;
+    blocks_.SetArea(DispatchRef(), 0, 0, false);
     domain_.clear();
     replaced_.clear();
     lastError_.clear();
@@ -247,11 +249,28 @@ FindStatus CRangeFinder::FindNext(bool forward, RangeDataPtr& match) {
         return FindFound;
     }
     const bool whole = IsWholeCandidate(id);
+    const bool blockReads = WorksheetAccess::Instance().BlockReads();
     for (;;) {
         if (const FindStatus stepped = Step(forward); stepped != FindOk) {
             return stepped;
         }
         const CRangeData& entry = *domain_[static_cast<std::size_t>(area_)];
+        if (blockReads) {
+            if (blockArea_ != area_) {
+                blocks_.SetArea(entry.range, rowCount_, columnCount_, params_.byColumns);
+                blockArea_ = area_;
+            }
+            ICellView& view = blocks_.At(row_, column_, forward);
+            if (whole || CellAccepted(params_, view)) {
+                DispatchRef cell = view.Object();
+                if (!cell) {
+                    return FindFailed;
+                }
+                match = MakeRangeData(std::move(cell), entry.worksheet);
+                return FindFound;
+            }
+            continue;
+        }
         DispatchRef cell =
             entry.range.Get(xl::range::kItem, {Variant(row_), Variant(column_)}).Object();
         if (!cell) {
@@ -300,6 +319,8 @@ FindStatus CRangeFinder::ReplaceMatch(const RangeDataPtr& match) {
 }
 
 FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string& text) {
+    // Cells read ahead in blocks are read again after a write.
+    WorksheetAccess::Instance().NoteSheetChange();
     const FindStatus status = WriteCellAs(cell, text);
     if (status == FindFailed && WorksheetAccess::Instance().IsWriteProtected(cell)) {
         lastError_ = ProtectedSheetText();

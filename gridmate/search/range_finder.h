@@ -11,6 +11,7 @@
 #include "gridmate/core/automation/progress_sink.h"
 #include "gridmate/search/range_data.h"
 #include "gridmate/search/search_params.h"
+#include "gridmate/worksheet/cell_blocks.h"
 
 namespace gridmate {
 
@@ -86,6 +87,8 @@ class CRangeFinder {
     bool ranOffEnd_ = false;  // the last step left the domain, at the end area_ points past
     std::u16string lastError_;
     std::set<RangeDataPtr> replaced_;  // by identity; held so that no address is reused
+    CBlockReader blocks_;              // the cells of the current area, read in blocks
+    std::int32_t blockArea_ = -1;      // the area blocks_ reads; -1 for none
 };
 
 // The last percentage any finder posted (shared by all finders, never reset).

@@ -8,6 +8,7 @@
 #include "gridmate/search/pattern.h"
 #include "gridmate/worksheet/write_journal.h"
 #include "testing/finder_fixture.h"
+#include "testing/read_path.h"
 
 namespace gridmate {
 namespace {
@@ -474,6 +475,8 @@ TEST_F(RangeFinderTest, ProgressOverSeveralAreasStaysWithinTheirShares) {
 }
 
 TEST_F(RangeFinderTest, CallsPerVisitedCell) {
+    // Read fact by fact: Item and the text reads per cell.
+    const ScopedReadPath perCell(false);
     // Every third cell holds a match; the others are visited and rejected.
     for (std::int32_t r = 1; r <= 30; ++r) {
         for (std::int32_t c = 1; c <= 10; ++c) {

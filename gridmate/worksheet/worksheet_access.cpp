@@ -150,37 +150,45 @@ bool WorksheetAccess::TryValueText(const DispatchRef& cell, std::u16string& text
     if (!value.ok()) {
         return false;
     }
-    const std::u16string formatText = format.value.IsString() ? format.value.AsString() : u"";
-    Variant shown = value2.value;
-
-    // Only a number reads as a time; a text stays the text it is.
-    if (TimeLetterCount(formatText) >= 2 && (shown.IsNumber() || shown.IsDate())) {
-        const ClockTime t = ClockTimeOfOleDate(shown.AsDouble());
-        shown = Variant(Printf("%02d:%02d:%02d", t.hour, t.minute, t.second));
-    }
-    // Logical values show as Excel displays them (TRUE or FALSE).
-    if (value.value.IsDate() || formatText.find(u'%') != std::u16string::npos || shown.IsBool()) {
+    ValueTextPlan plan = PlanValueText(format.value, value2.value, value.value);
+    if (plan.needsText) {
         const InvokeResult shownText = cell.Get(xl::range::kText);
         if (!shownText.ok()) {
             return false;
         }
-        shown = shownText.value;
+        plan.shown = shownText.value;
     }
+    text = ValueTextOf(plan.shown);
+    return true;
+}
+
+ValueTextPlan PlanValueText(const Variant& format, const Variant& value2, const Variant& value) {
+    const std::u16string_view formatText =
+        format.IsString() ? std::u16string_view(format.AsString()) : std::u16string_view();
+    ValueTextPlan plan{value2, false};
+    // Only a number reads as a time; a text stays the text it is.
+    if (TimeLetterCount(formatText) >= 2 && (plan.shown.IsNumber() || plan.shown.IsDate())) {
+        const ClockTime t = ClockTimeOfOleDate(plan.shown.AsDouble());
+        plan.shown = Variant(Printf("%02d:%02d:%02d", t.hour, t.minute, t.second));
+    }
+    // Logical values show as Excel displays them (TRUE or FALSE).
+    plan.needsText =
+        value.IsDate() || formatText.find(u'%') != std::u16string_view::npos || plan.shown.IsBool();
+    return plan;
+}
+
+std::u16string ValueTextOf(const Variant& shown) {
     switch (shown.kind()) {
         case Variant::Kind::String:
-            text = shown.AsString();
-            break;
+            return shown.AsString();
         case Variant::Kind::Int:
-            text = Printf("%d", shown.AsInt());
-            break;
+            return Printf("%d", shown.AsInt());
         case Variant::Kind::Double:
         case Variant::Kind::Date:
-            text = Printf("%.15G", shown.AsDouble());
-            break;
+            return Printf("%.15G", shown.AsDouble());
         default:
-            break;
+            return {};
     }
-    return true;
 }
 
 std::u16string WorksheetAccess::DisplayedText(const DispatchRef& range) const {

@@ -28,6 +28,17 @@ struct ScreenRect {
     bool ok = false;
 };
 
+// How a value text comes from a cell's NumberFormat, Value2 and Value reads: shown is the value
+// to turn into text, unless needsText says that the cell's displayed text (Text) takes its place.
+struct ValueTextPlan {
+    Variant shown;
+    bool needsText = false;
+};
+ValueTextPlan PlanValueText(const Variant& format, const Variant& value2, const Variant& value);
+// The text of a shown value: a string as it is, a number in up to 15 significant digits, else
+// empty.
+std::u16string ValueTextOf(const Variant& shown);
+
 class WorksheetAccess {
   public:
     // The process-wide instance, created on first use and never destroyed.
@@ -51,6 +62,18 @@ class WorksheetAccess {
 
     // True while a special-cells union runs; selection changes reported then are ignored.
     bool IsBusy() const { return busy_; }
+
+    // Whether walks over many cells read them in blocks (the default) or one call per fact and
+    // cell; both give the same texts. Kept switchable for comparison.
+    void SetBlockReads(bool on) { blockReads_ = on; }
+    bool BlockReads() const { return blockReads_; }
+    // The most cells one block holds (16,384 unless a test asks for small blocks).
+    void SetBlockCellLimit(std::int32_t cells) { blockCellLimit_ = cells > 0 ? cells : 1; }
+    std::int32_t BlockCellLimit() const { return blockCellLimit_; }
+    // Counts the changes of any sheet that the add-in hears of or makes; a block of cells read
+    // before the count moved is read again.
+    void NoteSheetChange() { ++changes_; }
+    std::uint64_t SheetChanges() const { return changes_; }
 
     // Texts of a range.
     std::u16string ValueText(const DispatchRef& cell) const;
@@ -119,6 +142,9 @@ class WorksheetAccess {
     double dpiY_ = 0;
     DispatchRef application_;
     bool busy_ = false;
+    bool blockReads_ = true;
+    std::int32_t blockCellLimit_ = 16384;
+    std::uint64_t changes_ = 0;
     std::shared_ptr<IDesktopInfo> desktop_;
     ProgressFactory progress_;
 };

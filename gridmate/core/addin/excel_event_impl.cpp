@@ -138,6 +138,8 @@ void CExcelEventImpl::SheetActivate(const DispatchRef& sheet) {
 }
 
 void CExcelEventImpl::SheetChange(const DispatchRef& sheet, const DispatchRef& target) {
+    // Whatever changed, cells read ahead in blocks are read again.
+    WorksheetAccess::Instance().NoteSheetChange();
     if (target_ == nullptr) {
         return;
     }

@@ -1,0 +1,586 @@
+// Reading cells in blocks must not change what a search finds, in which order, or what it writes:
+// random workbooks are searched both ways and compared; every call of the block path is made to
+// fail in turn; and the calls per visited cell are held to their budgets.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/search/range_finder.h"
+#include "gridmate/search/selection_engine.h"
+#include "gridmate/selection/criteria_table.h"
+#include "gridmate/worksheet/cell_blocks.h"
+#include "gridmate/worksheet/worksheet_access.h"
+#include "gridmate/worksheet/write_journal.h"
+#include "testing/read_path.h"
+#include "xlsim/excel_sim.h"
+
+namespace gridmate {
+namespace {
+
+namespace xl = excel;
+
+// ---- random workbooks ----
+
+struct CellSpec {
+    Variant value;
+    std::u16string formula;
+    std::u16string format;
+    std::u16string comment;
+};
+
+struct SheetSpec {
+    std::u16string name;
+    std::map<std::pair<std::int32_t, std::int32_t>, CellSpec> cells;
+    std::vector<std::u16string> merged;
+    std::int32_t rows = 1;
+    std::int32_t columns = 1;
+};
+
+struct BookSpec {
+    std::vector<SheetSpec> sheets;
+};
+
+std::u16string Letters(std::int32_t column) {
+    std::u16string s;
+    for (; column > 0; column = (column - 1) / 26) {
+        s.insert(s.begin(), static_cast<char16_t>(u'A' + (column - 1) % 26));
+    }
+    return s;
+}
+
+std::u16string CellName(std::int32_t row, std::int32_t column) {
+    return Letters(column) + AsciiToU16(std::to_string(row));
+}
+
+class Generator {
+  public:
+    explicit Generator(std::uint32_t seed) : rng_(seed) {}
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    bool Chance(int percent) { return Pick(100) < percent; }
+    template <typename T, std::size_t N>
+    const T& One(const T (&items)[N]) {
+        return items[Pick(static_cast<int>(N))];
+    }
+
+    BookSpec Book() {
+        BookSpec book;
+        const int sheets = 1 + Pick(3);
+        for (int s = 0; s < sheets; ++s) {
+            book.sheets.push_back(Sheet(u"Sheet" + AsciiToU16(std::to_string(s + 1))));
+        }
+        return book;
+    }
+
+  private:
+    SheetSpec Sheet(std::u16string name) {
+        static const char16_t* const kFormats[] = {
+            u"",      u"",         u"",        u"0.00",   u"0%",      u"0.00%",           u"@",
+            u"#,##0", u"m/d/yyyy", u"h:mm:ss", u"[h]:mm", u"0.0E+00", u"yyyy-mm-dd hh:mm"};
+        static const char16_t* const kTexts[] = {u"a",     u"ab",    u"Abc", u"b a", u"TRUE",
+                                                 u"1,234", u"12%",   u"x1y", u"",    u"-3",
+                                                 u"aa",    u"C:\\x", u"S!A1"};
+        static const char16_t* const kFormulas[] = {u"=A1",          u"=SUM(A1:B2)",
+                                                    u"=Sheet2!B3",   u"='C:\\[b.xlsx]s'!A1",
+                                                    u"=\"a\"&\"b\"", u"=1/0"};
+        SheetSpec sheet;
+        sheet.name = std::move(name);
+        sheet.rows = 1 + Pick(9);
+        sheet.columns = 1 + Pick(6);
+        const std::u16string columnFormat = Chance(30) ? One(kFormats) : u"";
+        for (std::int32_t r = 1; r <= sheet.rows; ++r) {
+            for (std::int32_t c = 1; c <= sheet.columns; ++c) {
+                if (Chance(25)) {
+                    continue;
+                }
+                CellSpec cell;
+                switch (Pick(8)) {
+                    case 0:
+                    case 1:
+                        cell.value = Variant(std::u16string(One(kTexts)));
+                        break;
+                    case 2:
+                        cell.value = Variant(static_cast<double>(Pick(2001) - 1000) / 4);
+                        break;
+                    case 3:
+                        cell.value = Variant(40000.0 + Pick(2000) + Pick(24) / 24.0);
+                        break;
+                    case 4:
+                        cell.value = Variant(Chance(50));
+                        break;
+                    case 5:
+                        cell.value = xlsim::ErrorValue(Chance(50) ? xlsim::CellError::Div0
+                                                                  : xlsim::CellError::NA);
+                        break;
+                    case 6: {
+                        cell.formula = One(kFormulas);
+                        const Variant results[] = {Variant(u"ab"), Variant(3.5), Variant(true),
+                                                   xlsim::ErrorValue(xlsim::CellError::Div0),
+                                                   Variant()};
+                        cell.value = One(results);
+                        break;
+                    }
+                    default:
+                        break;  // formatted or commented, but empty
+                }
+                cell.format = Chance(40) ? One(kFormats) : columnFormat;
+                if (Chance(10)) {
+                    cell.comment = One(kTexts);
+                }
+                sheet.cells[{r, c}] = cell;
+            }
+        }
+        if (sheet.rows >= 2 && sheet.columns >= 2 && Chance(40)) {
+            const std::int32_t r = 1 + Pick(sheet.rows - 1);
+            const std::int32_t c = 1 + Pick(sheet.columns - 1);
+            sheet.merged.push_back(CellName(r, c) + u":" + CellName(r + 1, c + 1));
+            // The merged area's value lives in its top-left cell.
+            sheet.cells.erase({r + 1, c});
+            sheet.cells.erase({r, c + 1});
+            sheet.cells.erase({r + 1, c + 1});
+        }
+        return sheet;
+    }
+
+    std::mt19937 rng_;
+};
+
+void Build(const BookSpec& spec, xlsim::ExcelSim& excel) {
+    xlsim::Workbook& book = excel.AddWorkbook(u"Book1.xlsx");
+    for (const SheetSpec& s : spec.sheets) {
+        xlsim::Sheet& sheet = book.AddSheet(s.name);
+        for (const std::u16string& m : s.merged) {
+            sheet.Merge(m);
+        }
+        for (const auto& [at, c] : s.cells) {
+            xlsim::Cell& cell = sheet.Touch(at.first, at.second);
+            cell.value = c.value;
+            cell.formula = c.formula;
+            cell.numberFormat = c.format;
+            if (!c.comment.empty()) {
+                cell.comment = xlsim::CommentData{c.comment, false};
+            }
+            sheet.Prune(at.first, at.second);
+        }
+    }
+}
+
+// ---- the searches ----
+
+std::vector<CCriterionInfo> CellCriteria() {
+    const CriteriaTable table;
+    std::vector<CCriterionInfo> rows;
+    for (int i = 0; i < table.Count(); ++i) {
+        if (!table.Row(i).header && !IsRowOrColumnCriterion(table.Row(i).id)) {
+            rows.push_back(table.Row(i));
+        }
+    }
+    return rows;
+}
+
+CSearchParams RandomSearch(Generator& g, const BookSpec& book) {
+    static const std::vector<CCriterionInfo> criteria = CellCriteria();
+    static const char16_t* const kParams[] = {u"a",  u"1",  u"b*", u"?", u"TRUE", u"2",
+                                              u"-5", u"ab", u"%",  u"0", u"A",    u"3"};
+    CSearchParams p;
+    p.criterion = criteria[static_cast<std::size_t>(g.Pick(static_cast<int>(criteria.size())))];
+    p.text1 = g.One(kParams);
+    p.text2 = g.One(kParams);
+    p.matchCase = g.Chance(50);
+    p.useRegex = g.Chance(20);
+    p.lookIn = static_cast<LookIn>(1 + g.Pick(4));
+    p.byColumns = g.Chance(50);
+    p.within = static_cast<SearchWithin>(g.Pick(3));
+    const SheetSpec& first = book.sheets.front();
+    p.sheetName = first.name;
+    // A selection of one to three areas of the first sheet.
+    const int areas = 1 + g.Pick(3);
+    for (int i = 0; i < areas; ++i) {
+        const std::int32_t r = 1 + g.Pick(first.rows), c = 1 + g.Pick(first.columns);
+        const std::int32_t r2 = r + g.Pick(first.rows + 1 - r),
+                           c2 = c + g.Pick(first.columns + 1 - c);
+        p.rangeAddress += (i ? u"," : u"") + CellName(r, c) + u":" + CellName(r2, c2);
+    }
+    p.SetReplacement(g.Chance(50) ? u"R" : u"z\\0");
+    return p;
+}
+
+// Links the process-wide engine and worksheet access to one simulated Excel.
+struct Linked {
+    explicit Linked(const xlsim::ExcelSim& excel) {
+        SelectionEngine().SetExcelApplication(excel.Application());
+        WorksheetAccess::Instance().Link(excel.Application());
+    }
+    ~Linked() {
+        SelectionEngine().SetExcelApplication(DispatchRef());
+        WorksheetAccess::Instance().Unlink();
+    }
+};
+
+std::u16string Describe(const RangeDataPtr& m) {
+    const InvokeResult a = m->range.Get(xl::range::kAddress, {Variant(false), Variant(false)});
+    const InvokeResult s = m->range.Get(xl::range::kWorksheet).Object().Get(xl::worksheet::kName);
+    return (s.value.IsString() ? s.value.AsString() : u"?") + u"!" +
+           (a.value.IsString() ? a.value.AsString() : u"?");
+}
+
+// What one search does: the matches collected, a walk that turns round, and (on a copy of the
+// workbook) the cells after Replace All.
+std::u16string RunSearch(const BookSpec& book, const CSearchParams& params, bool blocks,
+                         std::int32_t blockCells, std::uint32_t turns) {
+    const ScopedReadPath path(blocks, blockCells);
+    std::u16string out;
+    {
+        xlsim::ExcelSim excel;
+        Build(book, excel);
+        const Linked linked(excel);
+        CRangeFinder finder(params);
+        std::vector<RangeDataPtr> matches;
+        finder.CollectMatches(matches);
+        out += u"collect:";
+        for (const RangeDataPtr& m : matches) {
+            out += u" " + Describe(m);
+        }
+        CRangeFinder walker(params);
+        out += u"\nwalk(" + AsciiToU16(std::to_string(walker.Prepare(true))) + u"):";
+        for (int step = 0; step < 24; ++step) {
+            const bool forward = ((turns >> (step % 32)) & 1) == 0;
+            RangeDataPtr match;
+            const FindStatus status = walker.FindNext(forward, match);
+            out += u" " + AsciiToU16(std::to_string(status));
+            if (status == FindFound) {
+                out += u"=" + Describe(match);
+            }
+        }
+    }
+    {
+        xlsim::ExcelSim excel;
+        Build(book, excel);
+        const Linked linked(excel);
+        CWriteJournal::Instance().Clear();
+        CRangeFinder finder(params);
+        finder.Prepare(true);
+        out += u"\nreplace " + AsciiToU16(std::to_string(finder.ReplaceAll())) + u":";
+        for (const auto& sheet : excel.ActiveWorkbook()->sheets) {
+            for (const auto& [key, cell] : sheet->cells) {
+                out += u" " + AsciiToU16(std::to_string(key)) + u"=" + cell.formula + u"|" +
+                       (cell.value.IsString() ? cell.value.AsString()
+                                              : AsciiToU16(std::to_string(cell.value.AsDouble())));
+            }
+        }
+        CWriteJournal::Instance().Clear();
+    }
+    return out;
+}
+
+TEST(BlockReadsTest, RandomWorkbooksGiveTheSameMatchesOrderAndReplacements) {
+    Generator g(20261213);
+    constexpr int kBooks = 2000;
+    for (int i = 0; i < kBooks; ++i) {
+        const BookSpec book = g.Book();
+        for (int s = 0; s < 3; ++s) {
+            const CSearchParams params = RandomSearch(g, book);
+            const std::int32_t blockCells = 1 + g.Pick(12);
+            const auto turns = static_cast<std::uint32_t>(g.Pick(1 << 30));
+            const std::u16string perCell = RunSearch(book, params, false, 0, turns);
+            const std::u16string blocks = RunSearch(book, params, true, blockCells, turns);
+            ASSERT_EQ(U16ToAscii(blocks), U16ToAscii(perCell))
+                << "book " << i << " search " << s << " criterion " << params.criterion.id
+                << " look in " << params.lookIn << " within " << params.within << " "
+                << U16ToAscii(params.rangeAddress) << " block cells " << blockCells;
+        }
+    }
+}
+
+// ---- every kind of cell: displayed and value texts never guessed ----
+
+TEST(BlockReadsTest, EveryKindOfCellGivesTheTextsItsOwnCallsGive) {
+    xlsim::ExcelSim excel;
+    xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+    const Variant values[] = {Variant(),
+                              Variant(u"text"),
+                              Variant(u""),
+                              Variant(u"0012"),
+                              Variant(0.5),
+                              Variant(-1234.5678),
+                              Variant(45000.75),
+                              Variant(1e20),
+                              Variant(true),
+                              Variant(false),
+                              xlsim::ErrorValue(xlsim::CellError::NA),
+                              xlsim::ErrorValue(xlsim::CellError::Div0)};
+    const char16_t* const formats[] = {u"",
+                                       u"@",
+                                       u"0.00",
+                                       u"0%",
+                                       u"m/d/yyyy",
+                                       u"h:mm:ss",
+                                       u"[h]:mm",
+                                       u"#,##0;(#,##0)",
+                                       u"0.0E+00",
+                                       u"\"x\"@",
+                                       u"yyyy-mm-dd hh:mm"};
+    std::int32_t row = 0;
+    for (const Variant& v : values) {
+        ++row;
+        std::int32_t column = 0;
+        for (const char16_t* f : formats) {
+            for (bool formula : {false, true}) {
+                xlsim::Cell& cell = sheet.Touch(row, ++column);
+                cell.value = v;
+                cell.numberFormat = f;
+                cell.formula = formula ? u"=X1" : u"";
+                sheet.Prune(row, column);
+            }
+        }
+    }
+    const Linked linked(excel);
+    const DispatchRef area = excel.RangeObject(sheet, u"A1:V12");
+    for (std::int32_t limit : {16384, 7, 1}) {
+        const ScopedReadPath path(true, limit);
+        CBlockReader reader;
+        reader.SetArea(area, 12, 22, false);
+        for (std::int32_t r = 1; r <= 12; ++r) {
+            for (std::int32_t c = 1; c <= 22; ++c) {
+                CSingleCellView single(
+                    area.Get(xl::range::kItem, {Variant(r), Variant(c)}).Object());
+                ICellView& block = reader.At(r, c, true);
+                std::u16string a, b;
+                EXPECT_EQ(block.DisplayedText(a), single.DisplayedText(b));
+                EXPECT_EQ(a, b) << r << "," << c;
+                EXPECT_EQ(block.ValueText(a), single.ValueText(b));
+                EXPECT_EQ(a, b) << r << "," << c;
+                EXPECT_EQ(block.FormulaText(a), single.FormulaText(b));
+                EXPECT_EQ(a, b) << r << "," << c;
+                EXPECT_EQ(block.AddressText(), single.AddressText());
+            }
+        }
+    }
+}
+
+// ---- faults ----
+
+// Every call of the block path fails in turn: no crash, matches only where the clean run has them
+// and in its order, and no cell written other than with what the clean run wrote there.
+TEST(BlockReadsTest, AFailingCallAtEachStepGivesNoWrongMatchAndNoWrongWrite) {
+    BookSpec book;
+    {
+        SheetSpec s;
+        s.name = u"Sheet1";
+        s.rows = 6;
+        s.columns = 4;
+        for (std::int32_t r = 1; r <= 6; ++r) {
+            for (std::int32_t c = 1; c <= 4; ++c) {
+                CellSpec cell;
+                cell.value = (r + c) % 3 == 0 ? Variant(u"abc") : Variant(double(r * c));
+                cell.format = c == 2 ? u"0.00" : (r == 3 ? u"0%" : u"");
+                if (r == 5 && c == 1) {
+                    cell.formula = u"=\"ab\"";
+                    cell.value = Variant(u"ab");
+                }
+                s.cells[{r, c}] = cell;
+            }
+        }
+        s.merged.push_back(u"C5:D6");
+        s.cells.erase({6, 3});
+        s.cells.erase({5, 4});
+        s.cells.erase({6, 4});
+        book.sheets.push_back(s);
+    }
+    const std::pair<int, LookIn> searches[] = {{IDS_CRIT_CONTAINS, LookInText},
+                                               {IDS_CRIT_CONTAINS, LookInValue},
+                                               {IDS_CRIT_BEGINS_WITH, LookInFormula},
+                                               {IDS_CRIT_GREATER_OR_EQUAL, LookInText},
+                                               {IDS_CRIT_MERGED_CELLS, LookInText}};
+    const ScopedReadPath path(true, 5);
+    for (const auto& [id, lookIn] : searches) {
+        CSearchParams params;
+        const CriteriaTable table;
+        for (int i = 0; i < table.Count(); ++i) {
+            if (table.Row(i).id == id) {
+                params.criterion = table.Row(i);
+            }
+        }
+        params.text1 = id == IDS_CRIT_GREATER_OR_EQUAL ? u"4"
+                       : lookIn == LookInFormula       ? u"="
+                                                       : u"a";
+        params.lookIn = lookIn;
+        params.within = WithinSheet;
+        params.SetReplacement(u"Q");
+
+        // The clean run.
+        std::vector<std::u16string> clean;
+        std::map<std::uint64_t, xlsim::Cell> replaced;
+        std::int64_t calls = 0;
+        {
+            xlsim::ExcelSim excel;
+            Build(book, excel);
+            const Linked linked(excel);
+            CRangeFinder finder(params);
+            std::vector<RangeDataPtr> matches;
+            excel.ResetCalls();
+            finder.CollectMatches(matches);
+            calls = excel.TotalCalls();
+            for (const RangeDataPtr& m : matches) {
+                clean.push_back(Describe(m));
+            }
+            ASSERT_FALSE(clean.empty()) << id;
+            ASSERT_EQ(finder.Prepare(true), FindOk);
+            ASSERT_EQ(finder.ReplaceAll(), FindOk);
+            replaced = excel.ActiveWorkbook()->sheets.front()->cells;
+            calls = std::max(calls, excel.TotalCalls());
+        }
+        for (std::int64_t n = 1; n <= calls + 1; ++n) {
+            xlsim::ExcelSim excel;
+            Build(book, excel);
+            const Linked linked(excel);
+            const auto original = excel.ActiveWorkbook()->sheets.front()->cells;
+            {
+                CRangeFinder finder(params);
+                std::vector<RangeDataPtr> matches;
+                excel.FailNthCall(n);
+                finder.CollectMatches(matches);
+                excel.ClearFaults();
+                std::size_t next = 0;
+                for (const RangeDataPtr& m : matches) {
+                    const std::u16string d = Describe(m);
+                    while (next < clean.size() && clean[next] != d) {
+                        ++next;
+                    }
+                    ASSERT_LT(next, clean.size())
+                        << "a match the clean run has not: " << U16ToAscii(d) << " at call " << n;
+                    ++next;
+                }
+            }
+            CWriteJournal::Instance().Clear();
+            CRangeFinder finder(params);
+            if (finder.Prepare(true) != FindOk) {
+                continue;
+            }
+            excel.FailNthCall(n);
+            finder.ReplaceAll();
+            excel.ClearFaults();
+            for (const auto& [key, cell] : excel.ActiveWorkbook()->sheets.front()->cells) {
+                const auto before = original.find(key);
+                const bool unchanged = before != original.end() &&
+                                       before->second.value == cell.value &&
+                                       before->second.formula == cell.formula;
+                const auto after = replaced.find(key);
+                const bool asClean = after != replaced.end() && after->second.value == cell.value &&
+                                     after->second.formula == cell.formula;
+                EXPECT_TRUE(unchanged || asClean) << "cell " << key << " at call " << n;
+            }
+            CWriteJournal::Instance().Clear();
+        }
+    }
+}
+
+// ---- budgets: calls per visited cell ----
+
+struct BudgetCase {
+    const char* name;
+    LookIn lookIn;
+    std::function<void(xlsim::Sheet&, std::int32_t, std::int32_t)> fill;
+    const char16_t* find;
+    double perCell;
+};
+
+TEST(BlockReadsTest, CallsPerVisitedCellStayWithinTheirBudgets) {
+    constexpr std::int32_t kRows = 400, kColumns = 10;  // 4,000 cells, 1% matching
+    auto text = [](xlsim::Sheet& s, std::int32_t r, std::int32_t c) {
+        s.SetCellValue(r, c, Variant((r * kColumns + c) % 100 == 0 ? u"a needle" : u"hay"));
+    };
+    auto number = [](xlsim::Sheet& s, std::int32_t r, std::int32_t c) {
+        s.SetCellValue(r, c, Variant(double((r * kColumns + c) % 100 == 0 ? 7 : 3)));
+    };
+    auto formula = [](xlsim::Sheet& s, std::int32_t r, std::int32_t c) {
+        xlsim::Cell& cell = s.Touch(r, c);
+        const bool match = (r * kColumns + c) % 100 == 0;
+        cell.formula = match ? u"=\"needle\"" : u"=\"hay\"";
+        cell.value = Variant(match ? u"needle" : u"hay");
+    };
+    auto columnFormats = [&](xlsim::Sheet& s, std::int32_t r, std::int32_t c) {
+        number(s, r, c);
+        s.Touch(r, c).numberFormat = c % 2 ? u"0.00" : u"#,##0";
+    };
+    auto cellFormats = [&](xlsim::Sheet& s, std::int32_t r, std::int32_t c) {
+        number(s, r, c);
+        s.Touch(r, c).numberFormat = AsciiToU16("0." + std::string(1 + (r + c) % 9, '0'));
+    };
+    // Item for each match (1%) and the block reads; numbers show through Text, one Item and one
+    // Text per cell; a format of their own costs each cell its Item and NumberFormat.
+    const BudgetCase cases[] = {
+        {"text, texts", LookInText, text, u"needle", 0.05},
+        {"text, numbers", LookInText, number, u"7", 2.05},
+        {"formula", LookInFormula, formula, u"needle", 0.05},
+        {"value, a format per column", LookInValue, columnFormats, u"7", 0.05},
+        {"value, a format per cell", LookInValue, cellFormats, u"7", 2.05},
+    };
+    for (const BudgetCase& c : cases) {
+        xlsim::ExcelSim excel;
+        xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+        for (std::int32_t r = 1; r <= kRows; ++r) {
+            for (std::int32_t k = 1; k <= kColumns; ++k) {
+                c.fill(sheet, r, k);
+            }
+        }
+        const Linked linked(excel);
+        CSearchParams params;
+        const CriteriaTable table;
+        for (int i = 0; i < table.Count(); ++i) {
+            if (table.Row(i).id == IDS_CRIT_CONTAINS) {
+                params.criterion = table.Row(i);
+            }
+        }
+        params.text1 = c.find;
+        params.lookIn = c.lookIn;
+        params.within = WithinSheet;
+        CRangeFinder finder(params);
+        ASSERT_EQ(finder.Prepare(true), FindOk) << c.name;
+        excel.ResetCalls();
+        RangeDataPtr match;
+        int found = 0;
+        while (finder.FindNext(true, match) == FindFound) {
+            ++found;
+        }
+        EXPECT_EQ(found, kRows * kColumns / 100) << c.name;
+        const double perCell = static_cast<double>(excel.TotalCalls()) / (kRows * kColumns);
+        EXPECT_LE(perCell, c.perCell) << c.name << "\n" << excel.CallReport();
+    }
+}
+
+// A walk over a 1,000,000-cell area never holds more than one bounded block.
+TEST(BlockReadsTest, AMillionCellWalkHoldsOneBoundedBlock) {
+    xlsim::ExcelSim excel;
+    xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+    sheet.SetCellValue(1000, 1000, Variant(u"x"));
+    const Linked linked(excel);
+    const DispatchRef area = excel.RangeObject(sheet, u"A1:ALL1000");
+    for (bool byColumns : {false, true}) {
+        CBlockReader reader;
+        reader.SetArea(area, 1000, 1000, byColumns);
+        excel.ResetCalls();
+        std::int64_t largest = 0;
+        std::u16string text;
+        for (std::int32_t i = 1; i <= 1000; i += 7) {
+            for (std::int32_t j = 1; j <= 1000; j += 3) {
+                reader.At(byColumns ? j : i, byColumns ? i : j, true).FormulaText(text);
+                largest = std::max(largest, reader.BlockCells());
+            }
+        }
+        EXPECT_LE(largest, WorksheetAccess::Instance().BlockCellLimit());
+        EXPECT_GE(largest, 16000);
+        // One Formula read per block (and the sheet, the first cell's row and column, and each
+        // block's range).
+        EXPECT_LE(excel.TotalCalls(), 4 * (1000000 / 16000 + 1)) << excel.CallReport();
+    }
+}
+
+}  // namespace
+}  // namespace gridmate
