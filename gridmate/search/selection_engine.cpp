@@ -3,6 +3,7 @@
 #include "gridmate/resources/string_table.h"
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/worksheet/cell_blocks.h"
 #include "gridmate/worksheet/range_union.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
@@ -20,18 +21,35 @@ bool CSelectionEngine::CurrentSelection(DispatchRef& range) const {
     return static_cast<bool>(range);
 }
 
-bool CSelectionEngine::HasSeveralCells(const DispatchRef& range) const {
+namespace {
+
+// Whether the range has several areas or its one area several cells; false when that cannot be
+// read.
+bool ReadSeveralCells(const DispatchRef& range, bool& several) {
+    several = false;
     const DispatchRef areas = range.Get(xl::range::kAreas).Object();
     std::int32_t count = 0;
     if (!areas.GetInt(xl::collection::kCount, count)) {
         return false;
     }
     if (count > 1) {
+        several = true;
         return true;
     }
     const DispatchRef first = areas.Get(xl::collection::kItem, {Variant(1)}).Object();
     std::int32_t cells = 0;
-    return first.GetInt(xl::range::kCount, cells) && cells > 1;
+    if (!first.GetInt(xl::range::kCount, cells)) {
+        return false;
+    }
+    several = cells > 1;
+    return true;
+}
+
+}  // namespace
+
+bool CSelectionEngine::HasSeveralCells(const DispatchRef& range) const {
+    bool several = false;
+    return ReadSeveralCells(range, several) && several;
 }
 
 std::int32_t CSelectionEngine::CollectCells(const DispatchRef& range, std::int32_t limit,
@@ -82,12 +100,21 @@ std::int32_t CSelectionEngine::CellsOfTarget(std::u16string_view address,
                                              std::u16string_view bookName, std::int32_t limit,
                                              bool withBlanks, bool withConstants, bool withFormulas,
                                              std::vector<DispatchRef>& cells) const {
+    const DispatchRef range = WorksheetAccess::Instance().FindRange(address, sheetName, bookName);
+    return CellsOfRange(range, limit, withBlanks, withConstants, withFormulas, cells);
+}
+
+std::int32_t CSelectionEngine::CellsOfRange(const DispatchRef& range, std::int32_t limit,
+                                            bool withBlanks, bool withConstants, bool withFormulas,
+                                            std::vector<DispatchRef>& cells) const {
     WorksheetAccess& access = WorksheetAccess::Instance();
-    const DispatchRef range = access.FindRange(address, sheetName, bookName);
-    if (!range) {
+    // A range that cannot tell how many cells it has is not taken for one cell: its texts would
+    // be read and written over all of it.
+    bool several = false;
+    if (!range || !ReadSeveralCells(range, several)) {
         return static_cast<std::int32_t>(cells.size());
     }
-    if (!HasSeveralCells(range)) {
+    if (!several) {
         cells.push_back(range);
         return static_cast<std::int32_t>(cells.size());
     }
@@ -100,6 +127,102 @@ std::int32_t CSelectionEngine::CellsOfTarget(std::u16string_view address,
         }
         if (const DispatchRef found = access.SpecialCellsUnion(range, type, 0)) {
             CollectCells(found, limit, cells);
+        }
+    }
+    return static_cast<std::int32_t>(cells.size());
+}
+
+namespace {
+
+void ReadTarget(ICellView& cell, CellTextKind kind, bool formulas, TargetCellTexts& out) {
+    out.readable = cell.Text(kind, out.text);
+    out.address = cell.AddressText();
+    out.readable = out.readable && !out.address.empty();
+    // A merged area is written through its top-left cell, which alone holds its value; its other
+    // cells hold nothing and are left out, so that no value lands on them through the area.
+    if (const std::size_t colon = out.address.find(u':');
+        out.readable && colon != std::u16string::npos) {
+        out.topLeft = out.address.substr(0, colon);
+        const InvokeResult own = cell.Object().Get(xl::range::kAddress);
+        out.readable = own.ok() && own.value.IsString();
+        out.hidden = out.readable && own.value.AsString() != out.topLeft;
+    }
+    if (formulas) {
+        out.readable = cell.FormulaText(out.formula) && out.readable;
+    }
+}
+
+// The cells of a range area by area and row by row, read in blocks, until the list holds limit
+// cells. A range whose areas cannot be listed adds nothing.
+void ReadRangeInBlocks(const DispatchRef& range, std::int32_t limit, CellTextKind kind,
+                       bool formulas, std::vector<TargetCellTexts>& cells) {
+    const std::size_t start = cells.size();
+    auto full = [&] { return limit > 0 && static_cast<std::int32_t>(cells.size()) >= limit; };
+    const DispatchRef areas = range.Get(xl::range::kAreas).Object();
+    std::int32_t areaCount = 0;
+    if (!areas || !range.Get(xl::range::kWorksheet).Object() ||
+        !areas.GetInt(xl::collection::kCount, areaCount)) {
+        return;
+    }
+    CBlockReader reader;
+    for (std::int32_t i = 1; i <= areaCount; ++i) {
+        const DispatchRef area = areas.Get(xl::collection::kItem, {Variant(i)}).Object();
+        std::int32_t columns = 0, rows = 0;
+        if (!area.Get(xl::range::kColumns).Object().GetInt(xl::range::kCount, columns) ||
+            !area.Get(xl::range::kRows).Object().GetInt(xl::range::kCount, rows)) {
+            cells.resize(start);  // nothing rather than a part of the range
+            return;
+        }
+        reader.SetArea(area, rows, columns, false);
+        for (std::int32_t j = 1; j <= rows; ++j) {
+            for (std::int32_t k = 1; k <= columns; ++k) {
+                if (full()) {
+                    return;
+                }
+                ReadTarget(reader.At(j, k, true), kind, formulas, cells.emplace_back());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::int32_t CSelectionEngine::ReadTargetCells(std::u16string_view address,
+                                               std::u16string_view sheetName, std::int32_t limit,
+                                               bool withBlanks, bool withConstants,
+                                               bool withFormulas, CellTextKind kind, bool formulas,
+                                               std::vector<TargetCellTexts>& cells,
+                                               DispatchRef& target) const {
+    WorksheetAccess& access = WorksheetAccess::Instance();
+    target = access.FindRange(address, sheetName, u"");
+    if (!access.BlockReads()) {
+        std::vector<DispatchRef> ranges;
+        CellsOfRange(target, limit, withBlanks, withConstants, withFormulas, ranges);
+        for (const DispatchRef& range : ranges) {
+            CSingleCellView view(range);
+            ReadTarget(view, kind, formulas, cells.emplace_back());
+        }
+        return static_cast<std::int32_t>(cells.size());
+    }
+    const DispatchRef& range = target;
+    bool several = false;
+    if (!range || !ReadSeveralCells(range, several)) {
+        return static_cast<std::int32_t>(cells.size());
+    }
+    if (!several) {
+        CSingleCellView view(range);
+        ReadTarget(view, kind, formulas, cells.emplace_back());
+        return static_cast<std::int32_t>(cells.size());
+    }
+    const std::pair<bool, std::int32_t> kinds[] = {{withFormulas, xl::cell_type::kFormulas},
+                                                   {withConstants, xl::cell_type::kConstants},
+                                                   {withBlanks, xl::cell_type::kBlanks}};
+    for (const auto& [wanted, type] : kinds) {
+        if (!wanted) {
+            continue;
+        }
+        if (const DispatchRef found = access.SpecialCellsUnion(range, type, 0)) {
+            ReadRangeInBlocks(found, limit, kind, formulas, cells);
         }
     }
     return static_cast<std::int32_t>(cells.size());

@@ -11,8 +11,19 @@
 
 #include "gridmate/core/automation/dispatch_object.h"
 #include "gridmate/core/automation/progress_sink.h"
+#include "gridmate/worksheet/cell_view.h"
 
 namespace gridmate {
+
+// What the text tools know of one target cell before they change anything.
+struct TargetCellTexts {
+    std::u16string text;     // the text the tool works on
+    std::u16string address;  // absolute A1, the merged area's for a cell inside one
+    std::u16string topLeft;  // of a merged area: the address of its top-left cell
+    bool hidden = false;     // a cell of a merged area other than its top-left one
+    std::u16string formula;  // the formula text, when asked for
+    bool readable = true;    // false when a read failed (the cell is then never written)
+};
 
 class CSelectionEngine {
   public:
@@ -40,6 +51,13 @@ class CSelectionEngine {
                                std::u16string_view bookName, std::int32_t limit, bool withBlanks,
                                bool withConstants, bool withFormulas,
                                std::vector<DispatchRef>& cells) const;
+    // The cells of CellsOfTarget (in the same order and with the same limit) with their texts of
+    // the kind asked for, their addresses and, with formulas set, their formula texts; target is
+    // the range looked up. Read in blocks unless WorksheetAccess reads cell by cell.
+    std::int32_t ReadTargetCells(std::u16string_view address, std::u16string_view sheetName,
+                                 std::int32_t limit, bool withBlanks, bool withConstants,
+                                 bool withFormulas, CellTextKind kind, bool formulas,
+                                 std::vector<TargetCellTexts>& cells, DispatchRef& target) const;
     // One range uniting the list (in batches of 30, the most Union takes); false when the list
     // is empty or a Union call fails.
     bool UniteRanges(std::span<const DispatchRef> ranges, DispatchRef& united) const;
@@ -52,6 +70,10 @@ class CSelectionEngine {
     std::vector<std::u16string> AddressTexts(std::span<const DispatchRef> cells) const;
 
   private:
+    std::int32_t CellsOfRange(const DispatchRef& range, std::int32_t limit, bool withBlanks,
+                              bool withConstants, bool withFormulas,
+                              std::vector<DispatchRef>& cells) const;
+
     DispatchRef application_;
     ProgressFactory progress_;
 };

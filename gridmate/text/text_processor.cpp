@@ -21,30 +21,6 @@ std::u16string CountText(std::int32_t done, std::int32_t count) {
     return std::u16string(text.begin(), text.end());
 }
 
-// What the run knows of one target cell before it changes anything.
-struct TargetCell {
-    DispatchRef range;
-    std::u16string text;
-    std::u16string address;
-    std::u16string formula;
-    std::u16string topLeft;  // of a merged area: the address of its top-left cell
-    bool hidden = false;     // a cell of a merged area other than its top-left one
-    bool readable = true;    // false when a call reading it failed
-};
-
-bool ReadText(const WorksheetAccess& access, TreatCellsAs treatAs, const DispatchRef& cell,
-              std::u16string& text) {
-    switch (treatAs) {
-        case TreatCellsAs::Value:
-            return access.TryValueText(cell, text);
-        case TreatCellsAs::Formula:
-            return access.TryFormulaText(cell, text);
-        case TreatCellsAs::DisplayedText:
-        default:
-            return access.TryDisplayedText(cell, text);
-    }
-}
-
 }  // namespace
 
 void CTextProcessor::SetExtractParams(PatternRule rule) {
@@ -164,50 +140,29 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
         previewList_->DeleteAllRows();
     }
 
-    std::vector<DispatchRef> ranges;
-    SelectionEngine().CellsOfTarget(rangeAddress_, sheetName_, u"", kMaxCells, !skipEmpty_, true,
-                                    !skipHasFormula_, ranges);
-    std::vector<TargetCell> cells(ranges.size());
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        cells[i].range = std::move(ranges[i]);
-    }
+    // Texts, addresses (with the top-left cell of a merged area) and, to skip formula cells,
+    // formulas. A cell with a failed read is never written: its empty text would clear what the
+    // cell holds.
+    const WorksheetAccess& access = WorksheetAccess::Instance();
+    const CellTextKind kind = treatAs_ == TreatCellsAs::Value     ? CellTextKind::Value
+                              : treatAs_ == TreatCellsAs::Formula ? CellTextKind::Formula
+                                                                  : CellTextKind::Displayed;
+    const bool readFormulas = skipHasFormula_ && treatAs_ != TreatCellsAs::Formula;
+    std::vector<TargetCellTexts> cells;
+    DispatchRef target;
+    SelectionEngine().ReadTargetCells(rangeAddress_, sheetName_, kMaxCells, !skipEmpty_, true,
+                                      !skipHasFormula_, kind, readFormulas, cells, target);
     if (cells.empty()) {
         return;
     }
-
-    // Texts, then addresses, then (to skip formula cells) formulas. A cell with a failed read is
-    // never written: its empty text would clear what the cell holds.
-    const WorksheetAccess& access = WorksheetAccess::Instance();
-    for (TargetCell& cell : cells) {
-        cell.readable = ReadText(access, treatAs_, cell.range, cell.text);
-    }
-    for (TargetCell& cell : cells) {
-        cell.address = access.AddressText(cell.range);
-        cell.readable = cell.readable && !cell.address.empty();
-    }
-    // A merged area is written through its top-left cell, which alone holds its value; its other
-    // cells hold nothing and are left out, so that no value lands on them through the area.
-    for (TargetCell& cell : cells) {
-        const std::size_t colon = cell.address.find(u':');
-        if (!cell.readable || colon == std::u16string::npos) {
-            continue;
-        }
-        cell.topLeft = cell.address.substr(0, colon);
-        const InvokeResult own = cell.range.Get(excel::range::kAddress);
-        cell.readable = own.ok() && own.value.IsString();
-        cell.hidden = cell.readable && own.value.AsString() != cell.topLeft;
-    }
-    const bool readFormulas = skipHasFormula_ && treatAs_ != TreatCellsAs::Formula;
-    if (readFormulas) {
-        for (TargetCell& cell : cells) {
-            cell.readable = access.TryFormulaText(cell.range, cell.formula) && cell.readable;
-        }
-    }
+    auto written = [](const TargetCellTexts& cell) {
+        return cell.topLeft.empty() ? cell.address : cell.topLeft;
+    };
 
     // Excel refuses to change a locked cell of a protected sheet: a run that would change one
     // changes nothing and says why, rather than stopping half-way.
-    if (write && access.IsSheetProtected(cells.front().range)) {
-        for (const TargetCell& cell : cells) {
+    if (write && access.IsSheetProtected(target)) {
+        for (const TargetCellTexts& cell : cells) {
             if (!cell.readable) {
                 break;  // the run ends here
             }
@@ -218,7 +173,8 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
             if (!newText) {
                 break;
             }
-            if (*newText != cell.text && access.IsWriteProtected(cell.range)) {
+            if (*newText != cell.text &&
+                access.IsWriteProtected(access.FindRange(written(cell), sheetName_, u""))) {
                 lastError_ = ProtectedSheetText();
                 return;
             }
@@ -236,7 +192,7 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
                 progress_->PostProgressText(percent, CountText(i, count));
             }
         }
-        const TargetCell& cell = cells[static_cast<std::size_t>(i)];
+        const TargetCellTexts& cell = cells[static_cast<std::size_t>(i)];
         // A failed read ends the run at this cell, as a failed write does.
         if (!cell.readable) {
             break;
@@ -258,7 +214,7 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
         if (preview) {
             previewList_->InsertRow(changed, cell.address, i, cell.text, *newText);
         }
-        if (write && !WriteBack(cell.topLeft.empty() ? cell.address : cell.topLeft, *newText)) {
+        if (write && !WriteBack(written(cell), *newText)) {
             break;
         }
         ++changed;

@@ -406,7 +406,9 @@ TEST_F(TextProcessorTest, ACellWhoseTextCannotBeReadIsNeverWritten) {
     processor.SetRangeAddress(u"A1:A3");
     processor.SetOptions(false, true);  // an empty text would be processed
     Prefix(u"x");
+    // Neither the cell's own Text nor its block's Value2 can be read.
     excel.FailMember(ObjectKind::Range, xl::range::kText);
+    excel.FailMember(ObjectKind::Range, xl::range::kValue2);
     Apply();
     Preview();
     excel.ClearFaults();

@@ -10,6 +10,9 @@
 
 namespace gridmate {
 
+// Which text of a cell a walk reads.
+enum class CellTextKind { Displayed, Value, Formula, Comment };
+
 class ICellView {
   public:
     virtual ~ICellView() = default;
@@ -25,6 +28,20 @@ class ICellView {
     virtual std::u16string AddressText() = 0;
     // The cell's range object; empty when Excel cannot give it.
     virtual const DispatchRef& Object() = 0;
+
+    bool Text(CellTextKind kind, std::u16string& text) {
+        switch (kind) {
+            case CellTextKind::Value:
+                return ValueText(text);
+            case CellTextKind::Formula:
+                return FormulaText(text);
+            case CellTextKind::Comment:
+                return CommentText(text);
+            case CellTextKind::Displayed:
+            default:
+                return DisplayedText(text);
+        }
+    }
 };
 
 // A cell asked fact by fact through its own range object.
