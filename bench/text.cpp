@@ -188,8 +188,9 @@ class NullList : public ITextPreviewList {
 };
 
 // A whole run over 2000 cells of one column: collecting, reading, transforming and (for apply)
-// writing through the simulated Excel.
+// writing through the simulated Excel; state.range(0) 0 reads cell by cell, 1 in blocks.
 void RunAgainstExcel(benchmark::State& state, bool write) {
+    WorksheetAccess::Instance().SetBlockReads(state.range(0) != 0);
     xlsim::ExcelSim excel;
     xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
     const std::vector<std::u16string>& texts = SharedTexts();
@@ -214,19 +215,22 @@ void RunAgainstExcel(benchmark::State& state, bool write) {
     }
     state.counters["calls_per_cell"] =
         static_cast<double>(excel.TotalCalls()) / static_cast<double>(cells);
+    state.counters["cells_per_second"] =
+        benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(cells);
     WorksheetAccess::Instance().Unlink();
+    WorksheetAccess::Instance().SetBlockReads(true);
 }
 
 void BM_RunPreview(benchmark::State& state) {
     RunAgainstExcel(state, false);
 }
-BENCHMARK(BM_RunPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunPreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RunApply(benchmark::State& state) {
     RunAgainstExcel(state, true);
 }
-BENCHMARK(BM_RunApply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunApply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gridmate/search/selection_engine.h"
+#include "gridmate/worksheet/cell_blocks.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "xlsim/excel_sim.h"
 
@@ -77,6 +78,40 @@ void BM_DisplayedText(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DisplayedText);
+
+// The same texts of every cell of the sheet, read in blocks as the walks read them.
+template <typename Read>
+void ReadTextsInBlocks(benchmark::State& state, Read read) {
+    Fixture& f = SharedFixture();
+    const DispatchRef all = f.excel.RangeObject(*f.excel.ActiveSheet(), u"A1:J10000");
+    f.excel.ResetCalls();
+    std::int64_t visited = 0;
+    for (auto _ : state) {
+        gridmate::CBlockReader reader;
+        reader.SetArea(all, kRows, kColumns, false);
+        for (std::int32_t r = 1; r <= kRows; ++r) {
+            for (std::int32_t c = 1; c <= kColumns; ++c) {
+                std::u16string text;
+                read(reader.At(r, c, true), text);
+                benchmark::DoNotOptimize(text);
+            }
+        }
+        visited += std::int64_t{kRows} * kColumns;
+    }
+    state.counters["calls_per_cell"] =
+        static_cast<double>(f.excel.TotalCalls()) / static_cast<double>(visited);
+    state.SetItemsProcessed(visited);
+}
+
+void BM_ValueTextInBlocks(benchmark::State& state) {
+    ReadTextsInBlocks(state, [](gridmate::ICellView& c, std::u16string& t) { c.ValueText(t); });
+}
+BENCHMARK(BM_ValueTextInBlocks)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayedTextInBlocks(benchmark::State& state) {
+    ReadTextsInBlocks(state, [](gridmate::ICellView& c, std::u16string& t) { c.DisplayedText(t); });
+}
+BENCHMARK(BM_DisplayedTextInBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_CollectCells(benchmark::State& state) {
     Fixture& f = SharedFixture();
