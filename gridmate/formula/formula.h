@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gridmate/formula/token.h"
 
@@ -20,7 +23,7 @@ class Formula {
 
     const TokenList& Tokens() const { return tokens_; }
     // The text given to the last Parse, without the spaces and tabs at its ends.
-    const std::u16string& Source() const { return source_; }
+    const std::u16string& Source() const;
 
     // One token per line, calls indented by tabs; empty when there are no tokens.
     std::u16string Layout(bool newLineBeforeParenthesis, bool commaOnOwnLine) const;
@@ -28,8 +31,12 @@ class Formula {
     // but blanks. Parsing what it gives and flattening again gives the same text.
     std::u16string Flatten() const;
 
+    // The source and the tokens of one parse in contiguous storage (token.h): the list's pointers
+    // share it, so tokens handed out outlive the next Parse, which then starts a store of its own.
+    struct Store;
+
   private:
-    std::u16string source_;
+    std::shared_ptr<Store> store_;
     TokenList tokens_;
 };
 
