@@ -215,8 +215,7 @@ TEST(TextBlockReadsTest, ReadCallsPerCellStayWithinTheirBudget) {
         } else {
             // The same reads, the sheet's protection asked once (Worksheet, ProtectContents), and
             // the writes of the changed cells.
-            EXPECT_EQ(excel.TotalCalls(), previewCalls + 2 + 1800 * perWrite)
-                << excel.CallReport();
+            EXPECT_EQ(excel.TotalCalls(), previewCalls + 2 + 1800 * perWrite) << excel.CallReport();
         }
         CWriteJournal::Instance().Clear();
     }
