@@ -14,21 +14,9 @@ namespace {
 
 using testing::FakeLexerDocument;
 
-// The keyword list as the editor control sets it: every name of the table in lower case.
-std::string KeywordList() {
-    std::string list;
-    for (const WorksheetFunction& function : WorksheetFunctions()) {
-        for (const char c : function.name) {
-            list += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        list += ' ';
-    }
-    return list;
-}
-
 FormulaLexer KeywordLexer() {
     FormulaLexer lexer;
-    lexer.SetKeywords(KeywordList());
+    lexer.SetKeywords(FunctionKeywordList());
     return lexer;
 }
 

@@ -493,4 +493,15 @@ const WorksheetFunction* FindWorksheetFunction(std::string_view name) {
     return nullptr;
 }
 
+std::string FunctionKeywordList() {
+    std::string list;
+    for (const WorksheetFunction& function : kWorksheetFunctions) {
+        for (const char c : function.name) {
+            list += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        list += ' ';
+    }
+    return list;
+}
+
 }  // namespace gridmate

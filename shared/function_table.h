@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace gridmate {
@@ -18,5 +19,9 @@ std::span<const WorksheetFunction> WorksheetFunctions();
 
 // The first row whose name equals the given one exactly (names compare case-sensitively), or null.
 const WorksheetFunction* FindWorksheetFunction(std::string_view name);
+
+// The keyword list of the formula lexer: every name of the table in lower case, each followed by a
+// space.
+std::string FunctionKeywordList();
 
 }  // namespace gridmate

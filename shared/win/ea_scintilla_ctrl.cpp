@@ -45,18 +45,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The keyword list of the lexer: every name of the table, lower case, each followed by a space.
-std::string KeywordList() {
-    std::string list;
-    for (const WorksheetFunction& function : WorksheetFunctions()) {
-        for (const char c : function.name) {
-            list += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        list += ' ';
-    }
-    return list;
-}
-
 struct StyleSetting {
     int style;
     COLORREF fore;
@@ -131,7 +119,7 @@ int CEAScintillaCtrl::Scale(int pixels) const {
 
 void CEAScintillaCtrl::Configure() {
     // The code page is UTF-8 from creation (CScintillaCtrl).
-    const std::string keywords = KeywordList();
+    const std::string keywords = FunctionKeywordList();
     editor_.Call(SCI_SETILEXER, 0, reinterpret_cast<sptr_t>(FormulaILexer::Create()));
     editor_.CallString(SCI_SETKEYWORDS, 0, keywords.c_str());
     // Dotted names (NORM.S.DIST) are one word for call tips, completion and selection.
