@@ -1,4 +1,4 @@
-// Thin wrappers over window handles, in the manner of WTL: a CWindow is only an HWND with typed
+// Thin wrappers over window handles: a CWindow is only an HWND with typed
 // members; it owns nothing and copying it copies the handle. Controls of a dialog are reached by
 // id with the typed wrapper of their class: dialog.Control<CButton>(IDOK).Click().
 #pragma once
