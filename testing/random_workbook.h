@@ -22,7 +22,7 @@ struct CellSpec {
     std::u16string comment;
 };
 
-struct SheetSpec {
+struct SheetPlan {
     std::u16string name;
     std::map<std::pair<std::int32_t, std::int32_t>, CellSpec> cells;
     std::vector<std::u16string> merged;
@@ -30,8 +30,8 @@ struct SheetSpec {
     std::int32_t columns = 1;
 };
 
-struct BookSpec {
-    std::vector<SheetSpec> sheets;
+struct BookPlan {
+    std::vector<SheetPlan> sheets;
 };
 
 inline std::u16string Letters(std::int32_t column) {
@@ -57,8 +57,8 @@ class Generator {
         return items[Pick(static_cast<int>(N))];
     }
 
-    BookSpec Book() {
-        BookSpec book;
+    BookPlan Book() {
+        BookPlan book;
         const int sheets = 1 + Pick(3);
         for (int s = 0; s < sheets; ++s) {
             book.sheets.push_back(Sheet(u"Sheet" + AsciiToU16(std::to_string(s + 1))));
@@ -67,7 +67,7 @@ class Generator {
     }
 
   private:
-    SheetSpec Sheet(std::u16string name) {
+    SheetPlan Sheet(std::u16string name) {
         static const char16_t* const kFormats[] = {
             u"",      u"",         u"",        u"0.00",   u"0%",      u"0.00%",           u"@",
             u"#,##0", u"m/d/yyyy", u"h:mm:ss", u"[h]:mm", u"0.0E+00", u"yyyy-mm-dd hh:mm"};
@@ -77,7 +77,7 @@ class Generator {
         static const char16_t* const kFormulas[] = {u"=A1",          u"=SUM(A1:B2)",
                                                     u"=Sheet2!B3",   u"='C:\\[b.xlsx]s'!A1",
                                                     u"=\"a\"&\"b\"", u"=1/0"};
-        SheetSpec sheet;
+        SheetPlan sheet;
         sheet.name = std::move(name);
         sheet.rows = 1 + Pick(9);
         sheet.columns = 1 + Pick(6);
@@ -139,9 +139,9 @@ class Generator {
     std::mt19937 rng_;
 };
 
-inline void Build(const BookSpec& spec, xlsim::ExcelSim& excel) {
+inline void Build(const BookPlan& plan, xlsim::ExcelSim& excel) {
     xlsim::Workbook& book = excel.AddWorkbook(u"Book1.xlsx");
-    for (const SheetSpec& s : spec.sheets) {
+    for (const SheetPlan& s : plan.sheets) {
         xlsim::Sheet& sheet = book.AddSheet(s.name);
         for (const std::u16string& m : s.merged) {
             sheet.Merge(m);

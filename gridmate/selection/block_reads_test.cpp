@@ -39,7 +39,7 @@ std::vector<CCriterionInfo> CellCriteria() {
     return rows;
 }
 
-CSearchParams RandomSearch(Generator& g, const BookSpec& book) {
+CSearchParams RandomSearch(Generator& g, const BookPlan& book) {
     static const std::vector<CCriterionInfo> criteria = CellCriteria();
     static const char16_t* const kParams[] = {u"a",  u"1",  u"b*", u"?", u"TRUE", u"2",
                                               u"-5", u"ab", u"%",  u"0", u"A",    u"3"};
@@ -52,7 +52,7 @@ CSearchParams RandomSearch(Generator& g, const BookSpec& book) {
     p.lookIn = static_cast<LookIn>(1 + g.Pick(4));
     p.byColumns = g.Chance(50);
     p.within = static_cast<SearchWithin>(g.Pick(3));
-    const SheetSpec& first = book.sheets.front();
+    const SheetPlan& first = book.sheets.front();
     p.sheetName = first.name;
     // A selection of one to three areas of the first sheet.
     const int areas = 1 + g.Pick(3);
@@ -87,7 +87,7 @@ std::u16string Describe(const RangeDataPtr& m) {
 
 // What one search does: the matches collected, a walk that turns round, and (on a copy of the
 // workbook) the cells after Replace All.
-std::u16string RunSearch(const BookSpec& book, const CSearchParams& params, bool blocks,
+std::u16string RunSearch(const BookPlan& book, const CSearchParams& params, bool blocks,
                          std::int32_t blockCells, std::uint32_t turns) {
     const ScopedReadPath path(blocks, blockCells);
     std::u16string out;
@@ -138,7 +138,7 @@ TEST(BlockReadsTest, RandomWorkbooksGiveTheSameMatchesOrderAndReplacements) {
     Generator g(20261213);
     constexpr int kBooks = 2000;
     for (int i = 0; i < kBooks; ++i) {
-        const BookSpec book = g.Book();
+        const BookPlan book = g.Book();
         for (int s = 0; s < 3; ++s) {
             const CSearchParams params = RandomSearch(g, book);
             const std::int32_t blockCells = 1 + g.Pick(12);
@@ -224,9 +224,9 @@ TEST(BlockReadsTest, EveryKindOfCellGivesTheTextsItsOwnCallsGive) {
 // Every call of the block path fails in turn: no crash, matches only where the clean run has them
 // and in its order, and no cell written other than with what the clean run wrote there.
 TEST(BlockReadsTest, AFailingCallAtEachStepGivesNoWrongMatchAndNoWrongWrite) {
-    BookSpec book;
+    BookPlan book;
     {
-        SheetSpec s;
+        SheetPlan s;
         s.name = u"Sheet1";
         s.rows = 6;
         s.columns = 4;

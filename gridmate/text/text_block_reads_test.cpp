@@ -57,8 +57,8 @@ std::u16string Cells(const xlsim::ExcelSim& excel) {
     return out;
 }
 
-void Configure(CTextProcessor& p, Generator& g, const BookSpec& book) {
-    const SheetSpec& first = book.sheets.front();
+void Configure(CTextProcessor& p, Generator& g, const BookPlan& book) {
+    const SheetPlan& first = book.sheets.front();
     std::u16string address;
     const int areas = 1 + g.Pick(3);
     for (int i = 0; i < areas; ++i) {
@@ -85,7 +85,7 @@ void Configure(CTextProcessor& p, Generator& g, const BookSpec& book) {
     }
 }
 
-std::u16string RunBoth(const BookSpec& book, std::uint32_t seed, bool blocks,
+std::u16string RunBoth(const BookPlan& book, std::uint32_t seed, bool blocks,
                        std::int32_t blockCells) {
     const ScopedReadPath path(blocks, blockCells);
     std::u16string out;
@@ -115,7 +115,7 @@ std::u16string RunBoth(const BookSpec& book, std::uint32_t seed, bool blocks,
 TEST(TextBlockReadsTest, RandomWorkbooksGiveTheSamePreviewAndTheSameWrites) {
     Generator g(121321);
     for (int i = 0; i < 2000; ++i) {
-        const BookSpec book = g.Book();
+        const BookPlan book = g.Book();
         const auto seed = static_cast<std::uint32_t>(g.Pick(1 << 30));
         const std::int32_t blockCells = 1 + g.Pick(10);
         ASSERT_EQ(U16ToAscii(RunBoth(book, seed, true, blockCells)),
@@ -132,17 +132,17 @@ TEST(TextBlockReadsTest, AFailingCallAtEachStepWritesNoWrongCell) {
         const ScopedReadPath path(blocks, 4);
         Generator g(7);
         for (int book = 0; book < 12; ++book) {
-            const BookSpec spec = g.Book();
+            const BookPlan plan = g.Book();
             const auto seed = static_cast<std::uint32_t>(g.Pick(1 << 30));
             std::map<std::uint64_t, xlsim::Cell> clean;
             std::int64_t calls = 0;
             {
                 xlsim::ExcelSim excel;
-                Build(spec, excel);
+                Build(plan, excel);
                 const Linked linked(excel);
                 Generator params(seed);
                 CTextProcessor p;
-                Configure(p, params, spec);
+                Configure(p, params, plan);
                 excel.ResetCalls();
                 p.RunText(false, true);
                 calls = excel.TotalCalls();
@@ -151,12 +151,12 @@ TEST(TextBlockReadsTest, AFailingCallAtEachStepWritesNoWrongCell) {
             }
             for (std::int64_t n = 1; n <= calls; ++n) {
                 xlsim::ExcelSim excel;
-                Build(spec, excel);
+                Build(plan, excel);
                 const Linked linked(excel);
                 const auto original = excel.ActiveWorkbook()->sheets.front()->cells;
                 Generator params(seed);
                 CTextProcessor p;
-                Configure(p, params, spec);
+                Configure(p, params, plan);
                 excel.FailNthCall(n);
                 p.RunText(false, true);
                 excel.ClearFaults();
