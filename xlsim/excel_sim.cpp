@@ -175,7 +175,22 @@ Workbook& ExcelSim::UserNewWorkbook(std::u16string_view name) {
     return book;
 }
 
-bool ExcelSim::UserCloseWorkbook(Workbook& book) {
+void ExcelSim::UserActivateWorkbook(Workbook& book) {
+    const auto previous = state_->activeWorkbook;
+    if (previous.get() == &book) {
+        return;
+    }
+    if (previous) {
+        state_->Raise(xl::event::kWindowDeactivate,
+                      {WorkbookObject(*previous), WindowObject(*previous)});
+        state_->Raise(xl::event::kWorkbookDeactivate, {WorkbookObject(*previous)});
+    }
+    state_->activeWorkbook = book.shared_from_this();
+    state_->Raise(xl::event::kWorkbookActivate, {WorkbookObject(book)});
+    state_->Raise(xl::event::kWindowActivate, {WorkbookObject(book), WindowObject(book)});
+}
+
+bool ExcelSim::UserCloseWorkbook(Workbook& book, SavePrompt answer) {
     std::vector<Variant> args{WorkbookObject(book), Variant(false)};
     // The cancel flag travels by reference: read back what the sinks left in it.
     std::vector<std::shared_ptr<gridmate::IEventSink>> targets;
@@ -188,10 +203,24 @@ bool ExcelSim::UserCloseWorkbook(Workbook& book) {
     if (args[1].AsBool()) {
         return false;
     }
+    // Excel raises WorkbookBeforeClose before it asks whether to save the changes: Cancel there
+    // keeps the workbook open, and the add-in has already heard of a close that never happens.
+    if (answer == SavePrompt::Cancel || (answer == SavePrompt::Save && !UserSaveWorkbook(book))) {
+        return false;
+    }
     auto keep = book.shared_from_this();
+    const bool wasActive = state_->activeWorkbook == keep;
+    if (wasActive) {
+        state_->Raise(xl::event::kWindowDeactivate, {WorkbookObject(book), WindowObject(book)});
+        state_->Raise(xl::event::kWorkbookDeactivate, {WorkbookObject(book)});
+    }
     std::erase(state_->workbooks, keep);
-    if (state_->activeWorkbook == keep) {
+    if (wasActive) {
         state_->activeWorkbook = state_->workbooks.empty() ? nullptr : state_->workbooks.front();
+        if (Workbook* next = state_->activeWorkbook.get()) {
+            state_->Raise(xl::event::kWorkbookActivate, {WorkbookObject(*next)});
+            state_->Raise(xl::event::kWindowActivate, {WorkbookObject(*next), WindowObject(*next)});
+        }
     }
     return true;
 }

@@ -46,6 +46,9 @@ enum class ObjectKind {
 
 const char* ObjectKindName(ObjectKind kind);
 
+// The user's answer to Excel's "save changes?" prompt when a workbook closes.
+enum class SavePrompt { Save, DontSave, Cancel };
+
 struct Member {
     ObjectKind kind;
     DispId id;
@@ -116,8 +119,14 @@ class ExcelSim {
     void UserRenameSheet(Sheet& sheet, std::u16string_view newName);  // no event, as in Excel
     Workbook& UserOpenWorkbook(std::u16string_view name);             // WorkbookOpen
     Workbook& UserNewWorkbook(std::u16string_view name);              // NewWorkbook
-    bool UserCloseWorkbook(Workbook& book);  // WorkbookBeforeClose; false when a sink cancels
-    bool UserSaveWorkbook(Workbook& book);   // WorkbookBeforeSave, WorkbookAfterSave
+    // Another workbook comes in front: WindowDeactivate and WorkbookDeactivate of the one in
+    // front, then WorkbookActivate and WindowActivate of this one.
+    void UserActivateWorkbook(Workbook& book);
+    // WorkbookBeforeClose, then the save prompt; false (the workbook stays open and nothing more
+    // is raised) when a sink cancels or the prompt is cancelled. A workbook that closes while in
+    // front is deactivated (WindowDeactivate, WorkbookDeactivate) and the next one activated.
+    bool UserCloseWorkbook(Workbook& book, SavePrompt answer = SavePrompt::DontSave);
+    bool UserSaveWorkbook(Workbook& book);  // WorkbookBeforeSave, WorkbookAfterSave
     void Raise(DispId event, std::vector<Variant> args) { state_->Raise(event, std::move(args)); }
     std::size_t SinkCount() const { return state_->sinks.size(); }
 

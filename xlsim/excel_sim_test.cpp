@@ -374,6 +374,46 @@ TEST_F(ExcelSimTest, UserActionsRaiseTheirEvents) {
                                                            xl::event::kWorkbookOpen}));
 }
 
+// Excel raises WorkbookBeforeClose before it asks whether to save the changes: Cancel at that
+// prompt keeps the workbook open after the event. A workbook that does close while in front is
+// deactivated (WindowDeactivate, then WorkbookDeactivate) and the next workbook activated
+// (WorkbookActivate, then WindowActivate); bringing another workbook in front raises the same four.
+TEST_F(ExcelSimTest, AClosingWorkbookMayStayOpenAfterBeforeClose) {
+    auto sink = std::make_shared<RecordingSink>();
+    std::uint32_t cookie = 0;
+    app.get()->Advise(sink, cookie);
+    Workbook& other = excel.AddWorkbook(u"Other.xlsx");
+    other.AddSheet(u"Data");
+    using E = std::vector<gridmate::DispId>;
+
+    excel.UserActivateWorkbook(other);
+    EXPECT_EQ(excel.ActiveWorkbook(), &other);
+    EXPECT_EQ(sink->events, (E{xl::event::kWindowDeactivate, xl::event::kWorkbookDeactivate,
+                               xl::event::kWorkbookActivate, xl::event::kWindowActivate}));
+
+    sink->events.clear();
+    EXPECT_FALSE(excel.UserCloseWorkbook(other, SavePrompt::Cancel));
+    EXPECT_EQ(excel.FindWorkbook(u"Other.xlsx"), &other);
+    EXPECT_EQ(excel.ActiveWorkbook(), &other);
+    EXPECT_EQ(sink->events, (E{xl::event::kWorkbookBeforeClose}));
+
+    sink->events.clear();
+    EXPECT_TRUE(excel.UserCloseWorkbook(other, SavePrompt::Save));
+    EXPECT_EQ(excel.FindWorkbook(u"Other.xlsx"), nullptr);
+    EXPECT_EQ(excel.ActiveWorkbook(), &book);
+    EXPECT_EQ(sink->events, (E{xl::event::kWorkbookBeforeClose, xl::event::kWorkbookBeforeSave,
+                               xl::event::kWorkbookAfterSave, xl::event::kWindowDeactivate,
+                               xl::event::kWorkbookDeactivate, xl::event::kWorkbookActivate,
+                               xl::event::kWindowActivate}));
+
+    // A workbook that is not in front closes without activation events.
+    Workbook& third = excel.AddWorkbook(u"Third.xlsx");
+    sink->events.clear();
+    EXPECT_TRUE(excel.UserCloseWorkbook(third));
+    EXPECT_EQ(sink->events, (E{xl::event::kWorkbookBeforeClose}));
+    EXPECT_EQ(excel.ActiveWorkbook(), &book);
+}
+
 TEST_F(ExcelSimTest, WindowGeometry) {
     book.window = WindowGeometry{3, 2, 100, 200, 480, 150, 96.0 / 72.0, 0x5150};
     sheet1.SetColumnWidth(2, 96);

@@ -178,6 +178,10 @@ void CAddinConnection::ResetWindowState() {
     tracker_.ResetWindowState();
 }
 
+void CAddinConnection::ResetWindowState(WindowHandle mainWindow) {
+    tracker_.ResetWindowState(mainWindow);
+}
+
 void CAddinConnection::SelectionChanged(const DispatchRef& sheet, const DispatchRef& target) {
     tracker_.SelectionChanged(sheet, target);
 }

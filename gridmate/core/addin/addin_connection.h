@@ -91,6 +91,7 @@ class CAddinConnection final : public IConnectionHooks,
     std::shared_ptr<CWindowItem> CurrentWindow() override;
     void EnsureWindowState() override;
     void ResetWindowState() override;
+    void ResetWindowState(WindowHandle mainWindow) override;
     void SelectionChanged(const DispatchRef& sheet, const DispatchRef& target) override;
     void SheetActivated() override;
 

@@ -375,14 +375,17 @@ TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     excel.UserSelect(sheet1, u"A1");
     ASSERT_FALSE(History(Window()).IsEmpty());
 
-    excel.UserOpenWorkbook(u"Book2.xlsx");
+    // Book2 opens in the window in front.
+    xlsim::Workbook& book2 = excel.UserOpenWorkbook(u"Book2.xlsx");
+    book2.window.hwnd = static_cast<std::int32_t>(kMain);
     EXPECT_TRUE(History(Window()).IsEmpty());
     EXPECT_EQ(features_.Count("ClearCellMask"), 1);
     EXPECT_EQ(features_.Count("CompleterFeedWorkbook"), 1);
     EXPECT_EQ(connection_->IEventSink()->LastSeenSheetName(), u"Sheet1");
 
-    excel.UserSelect(sheet1, u"B1");
-    ASSERT_TRUE(excel.UserCloseWorkbook(*excel.FindWorkbook(u"Book2.xlsx")));
+    excel.UserSelect(*book2.FindSheet(u"Sheet1"), u"B1");
+    ASSERT_FALSE(History(Window()).IsEmpty());
+    ASSERT_TRUE(excel.UserCloseWorkbook(book2));
     EXPECT_TRUE(History(Window()).IsEmpty());
 
     // The save started in the first window finishes while the other one is in front.
@@ -396,6 +399,69 @@ TEST_F(AddinConnectionTest, WorkbookEventsResetTheWindowAndReachTheCompleter) {
     EXPECT_NE(features_.log[0].find("Book1.xlsx " + std::to_string(kMain)), std::string::npos);
     connection_->IEventSink()->WorkbookAfterSave(excel.WorkbookObject(book), false);
     EXPECT_EQ(features_.log.size(), 1u);
+}
+
+// Excel asks whether to save the changes after WorkbookBeforeClose: a close cancelled there keeps
+// the workbook and its window's places, also when the user then goes to another workbook; a
+// close that goes on clears the places of the closed workbook's windows and no others.
+TEST_F(AddinConnectionTest, OnlyAWorkbookThatReallyClosesLosesItsWindowsPlaces) {
+    book.window.hwnd = static_cast<std::int32_t>(kMain);
+    xlsim::Workbook& book2 = excel.AddWorkbook(u"Book2.xlsx");
+    xlsim::Sheet& data = book2.AddSheet(u"Data");
+    book2.window.hwnd = static_cast<std::int32_t>(kOtherMain);
+    Connect();
+    ASSERT_TRUE(Window());
+    excel.UserSelect(sheet1, u"A1");
+    const auto book1Window = Window();
+    windows_.foreground = kOtherMain;
+    excel.UserActivateWorkbook(book2);
+    ASSERT_TRUE(Window());
+    excel.UserSelect(data, u"B2");
+    const auto book2Window = Window();
+    ASSERT_NE(book1Window, book2Window);
+    ASSERT_FALSE(History(book2Window).IsEmpty());
+
+    EXPECT_FALSE(excel.UserCloseWorkbook(book2, xlsim::SavePrompt::Cancel));
+    EXPECT_FALSE(History(book2Window).IsEmpty());
+    windows_.foreground = kMain;
+    excel.UserActivateWorkbook(book);
+    EXPECT_FALSE(History(book2Window).IsEmpty());
+    windows_.foreground = kOtherMain;
+    excel.UserActivateWorkbook(book2);
+    excel.UserSelect(data, u"C3");
+
+    // Closed for good, while Book1's window is in front.
+    windows_.foreground = kMain;
+    EXPECT_TRUE(excel.UserCloseWorkbook(book2, xlsim::SavePrompt::DontSave));
+    EXPECT_TRUE(History(book2Window).IsEmpty());
+    EXPECT_FALSE(History(book1Window).IsEmpty());
+
+    // The last workbook closes: nothing follows its deactivation.
+    excel.UserSelect(sheet1, u"B1");
+    EXPECT_TRUE(excel.UserCloseWorkbook(book));
+    EXPECT_TRUE(History(book1Window).IsEmpty());
+}
+
+TEST_F(AddinConnectionTest, AMainWindowThatGoesAwayTakesItsStateAlong) {
+    Connect();
+    ASSERT_TRUE(Window());
+    windows_.foreground = kOtherMain;
+    ASSERT_TRUE(Window());
+    excel.UserSelect(sheet1, u"A1");
+    ASSERT_EQ(connection_->Windows().Size(), 2u);
+    HookMessage destroy;
+    destroy.window = kOtherMain;
+    destroy.message = wm::kDestroy;
+    connection_->Tracker().OnCallWndProc(destroy);
+    EXPECT_EQ(connection_->Windows().Size(), 1u);
+    EXPECT_FALSE(connection_->Windows().Find(kOtherMain));
+    // A new window with the same handle starts afresh.
+    ASSERT_TRUE(Window());
+    EXPECT_TRUE(History(Window()).IsEmpty());
+    // A grid going away is no main window going away.
+    destroy.window = kGrid;
+    connection_->Tracker().OnCallWndProc(destroy);
+    EXPECT_EQ(connection_->Windows().Size(), 2u);
 }
 
 TEST_F(AddinConnectionTest, AnEditReachesBookmarksAndTheCompleterWhenItIsOn) {

@@ -1,8 +1,10 @@
 #include "gridmate/core/addin/excel_event_impl.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/core/automation/for_each_item.h"
 #include "gridmate/core/tracking/window_roles.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
@@ -23,6 +25,9 @@ void CExcelEventImpl::OnEvent(DispId event, std::span<Variant> args) {
     }
     // Excel's thread runs on after us: a failing step ends the handler quietly.
     try {
+        if (closing_) {
+            FollowClose(event);
+        }
         switch (event) {
             case xl::event::kSheetSelectionChange:
                 SheetSelectionChange(ObjectArg(args, 0), ObjectArg(args, 1));
@@ -46,6 +51,9 @@ void CExcelEventImpl::OnEvent(DispId event, std::span<Variant> args) {
                 break;
             case xl::event::kWorkbookBeforeClose:
                 WorkbookBeforeClose(ObjectArg(args, 0));
+                break;
+            case xl::event::kWorkbookDeactivate:
+                WorkbookDeactivated(ObjectArg(args, 0));
                 break;
             case xl::event::kWorkbookBeforeSave:
                 WorkbookBeforeSave();
@@ -181,13 +189,74 @@ void CExcelEventImpl::WorkbookActivated(const DispatchRef& workbook) {
 }
 
 void CExcelEventImpl::WorkbookBeforeClose(const DispatchRef& workbook) {
-    if (target_ == nullptr) {
+    if (target_ == nullptr || !workbook) {
         return;
     }
-    target_->ResetWindowState();
-    // The closing workbook's sheets are not kept; a window that showed one sees afresh.
+    ClosingWorkbook closing{workbook, {}};
+    const DispatchRef windows = workbook.Get(xl::workbook::kWindows).Object();
+    ForEachItem(windows, xl::collection::kCount, [&](const DispatchRef& window) {
+        // Window.Hwnd is the main window's handle in 32 bits, as handles are shared.
+        std::int32_t handle = 0;
+        if (window.GetInt(xl::window::kHwnd, handle) && handle != 0) {
+            closing.windows.push_back(
+                static_cast<WindowHandle>(static_cast<std::uint32_t>(handle)));
+        }
+    });
+    closing_ = std::move(closing);
+}
+
+void CExcelEventImpl::FollowClose(DispId event) {
+    // The closing workbook's window and the workbook itself are deactivated in turn.
+    if (event == xl::event::kWorkbookDeactivate || event == xl::event::kWindowDeactivate) {
+        return;
+    }
+    if (closing_->deactivated && !IsOpen(closing_->workbook)) {
+        WorkbookClosed();
+    }
+    // Else Excel raised something between WorkbookBeforeClose and the deactivation: the close
+    // was cancelled.
+    closing_.reset();
+}
+
+void CExcelEventImpl::WorkbookDeactivated(const DispatchRef& workbook) {
+    if (target_ == nullptr || !closing_ || !closing_->workbook.SameObject(workbook)) {
+        closing_.reset();
+        return;
+    }
+    closing_->deactivated = true;
+    std::int32_t open = 0;
+    const DispatchRef workbooks = target_->Application().Get(xl::application::kWorkbooks).Object();
+    if (workbooks.GetInt(xl::collection::kCount, open) && open <= 1) {
+        // No other workbook to go to: the deactivation is the close.
+        WorkbookClosed();
+        closing_.reset();
+    }
+}
+
+bool CExcelEventImpl::IsOpen(const DispatchRef& workbook) const {
+    bool found = false;
+    const DispatchRef workbooks = target_->Application().Get(xl::application::kWorkbooks).Object();
+    const bool read = ForEachItem(workbooks, xl::collection::kCount, [&](const DispatchRef& item) {
+        found = found || item.SameObject(workbook);
+    });
+    // When the workbooks cannot be read, the state is kept: nothing is lost.
+    return found || !read;
+}
+
+void CExcelEventImpl::WorkbookClosed() {
+    const ClosingWorkbook& closing = *closing_;
+    if (closing.windows.empty()) {
+        // Its windows could not be told: the one in front showed the closing workbook.
+        target_->ResetWindowState();
+    }
+    for (const WindowHandle window : closing.windows) {
+        target_->ResetWindowState(window);
+    }
+    // The closed workbook's sheets are not kept; a window that showed one sees afresh.
     std::erase_if(seenSheets_, [&](const auto& entry) {
-        return entry.second.sheet.Get(xl::worksheet::kParent).Object().SameObject(workbook);
+        return std::find(closing.windows.begin(), closing.windows.end(), entry.first) !=
+                   closing.windows.end() ||
+               entry.second.sheet.Get(xl::worksheet::kParent).Object().SameObject(closing.workbook);
     });
 }
 

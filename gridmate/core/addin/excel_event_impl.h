@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "gridmate/core/automation/dispatch_object.h"
 #include "gridmate/core/tracking/feature.h"
@@ -29,6 +31,8 @@ class IExcelEventTarget {
     virtual void EnsureWindowState() = 0;
     // Drops the remembered places of the window in front.
     virtual void ResetWindowState() = 0;
+    // Drops the remembered places of one main window, when the add-in has state for it.
+    virtual void ResetWindowState(WindowHandle mainWindow) = 0;
     virtual void SelectionChanged(const DispatchRef& sheet, const DispatchRef& target) = 0;
     virtual void SheetActivated() = 0;
     // False only while the Data Pane itself moves the selection.
@@ -45,6 +49,7 @@ class CExcelEventImpl final : public IEventSink {
     void SetConnection(IExcelEventTarget* target) {
         target_ = target;
         seenSheets_.clear();
+        closing_.reset();
     }
 
     // Dispatches by DISPID; nothing escapes into the event source.
@@ -64,7 +69,14 @@ class CExcelEventImpl final : public IEventSink {
     // Another workbook or window came in front: the check runs on its active sheet, which the
     // window in front remembers from then on.
     void WorkbookActivated(const DispatchRef& workbook);
+    // Excel may still keep the workbook open (the add-in or the user cancels at the save
+    // prompt): the workbook is only noted as closing, with its windows.
     void WorkbookBeforeClose(const DispatchRef& workbook);
+    // A workbook noted as closing is deactivated. When it was the only one open it closes now;
+    // else the next event (the next workbook's activation) tells whether it is gone or the user
+    // only went to another workbook after cancelling. Either way, once it is gone, the state of
+    // its windows (and only theirs) is dropped.
+    void WorkbookDeactivated(const DispatchRef& workbook);
     void WorkbookBeforeSave();
     void WorkbookAfterSave(const DispatchRef& workbook, bool success);
 
@@ -84,6 +96,19 @@ class CExcelEventImpl final : public IEventSink {
     const FeatureSet& features_;
     // By main window: each window shows its own workbook and sheet.
     std::map<WindowHandle, SeenSheet> seenSheets_;
+    // The workbook WorkbookBeforeClose named, with the main windows that showed it, until the
+    // close goes on (its deactivation) or is seen to be cancelled (any other event).
+    struct ClosingWorkbook {
+        DispatchRef workbook;
+        std::vector<WindowHandle> windows;
+        bool deactivated = false;
+    };
+    // The event that arrived while a workbook was noted as closing.
+    void FollowClose(DispId event);
+    // The noted workbook is gone: drops the state of its windows.
+    void WorkbookClosed();
+    bool IsOpen(const DispatchRef& workbook) const;
+    std::optional<ClosingWorkbook> closing_;
     // The window whose workbook is being saved, for the completer after the save.
     std::weak_ptr<CWindowItem> savingWindow_;
 };

@@ -84,6 +84,22 @@ std::shared_ptr<CWindowItem> WindowRegistry::CurrentItem(bool create) {
     return currentItem_;
 }
 
+std::shared_ptr<CWindowItem> WindowRegistry::Find(WindowHandle mainWindow) const {
+    const auto it = items_.find(mainWindow);
+    return it != items_.end() ? it->second : nullptr;
+}
+
+void WindowRegistry::Forget(WindowHandle mainWindow) {
+    if (currentItem_ && currentItem_->MainWindow() == mainWindow) {
+        currentItem_.reset();
+        rememberedMain_ = 0;
+    }
+    if (currentHandle_ == mainWindow) {
+        currentHandle_ = 0;
+    }
+    items_.erase(mainWindow);
+}
+
 std::shared_ptr<CWindowItem> WindowRegistry::CreateItem(WindowHandle mainWindow) {
     std::shared_ptr<CWindowItem> item;
     {

@@ -33,6 +33,11 @@ class WindowRegistry {
     // the task-pane factory is there, and only for a main window of Excel's own process.
     std::shared_ptr<CWindowItem> CurrentItem(bool create);
 
+    // The item of a main window, when it has one; never creates.
+    std::shared_ptr<CWindowItem> Find(WindowHandle mainWindow) const;
+    // The main window is gone: its item is dropped (its states die with the last holder).
+    void Forget(WindowHandle mainWindow);
+
     // Reloads the toolbar options of the current window, then the look of every window.
     void ApplySettings();
 

@@ -42,6 +42,7 @@ struct HookMessage {
 // Window message and event numbers the tracker acts on (values of the platform).
 namespace wm {
 inline constexpr std::uint32_t kNull = 0x0000;
+inline constexpr std::uint32_t kDestroy = 0x0002;
 inline constexpr std::uint32_t kSetFocus = 0x0007;
 inline constexpr std::uint32_t kWindowPosChanging = 0x0046;
 inline constexpr std::uint32_t kWindowPosChanged = 0x0047;

@@ -90,6 +90,13 @@ void CWindowTracker::Track(const HookMessage& message) {
                 registry_.CurrentItem(true);
             }
             break;
+        case wm::kDestroy:
+            // A main window going away takes its state along; a new window that gets the same
+            // handle starts afresh.
+            if (HasClass(message.window, window_class::kMain)) {
+                registry_.Forget(message.window);
+            }
+            break;
         case wm::kWindowPosChanging:
         case wm::kWindowPosChanged:
             if (HasClass(message.window, window_class::kGrid) ||
@@ -193,12 +200,20 @@ void CWindowTracker::SheetActivated() {
 }
 
 void CWindowTracker::ResetWindowState() {
-    const auto item = registry_.CurrentItem(false);
-    if (!item) {
-        return;
+    if (const auto item = registry_.CurrentItem(false)) {
+        Reset(*item);
     }
-    features_.ForEachListener([&](IFeatureEvents& f) { f.OnWindowReset(*item); });
-    item->SetHighlightCell({});
+}
+
+void CWindowTracker::ResetWindowState(WindowHandle mainWindow) {
+    if (const auto item = registry_.Find(mainWindow)) {
+        Reset(*item);
+    }
+}
+
+void CWindowTracker::Reset(CWindowItem& item) {
+    features_.ForEachListener([&](IFeatureEvents& f) { f.OnWindowReset(item); });
+    item.SetHighlightCell({});
 }
 
 }  // namespace gridmate

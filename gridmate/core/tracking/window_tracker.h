@@ -72,12 +72,15 @@ class CWindowTracker {
     // The selection changed to target on sheet (steps of the SheetSelectionChange road).
     void SelectionChanged(const DispatchRef& sheet, const DispatchRef& target);
     void SheetActivated();
-    // Before a workbook closes and after one opens: drop the window's remembered places.
+    // After a workbook opens: drop the remembered places of the window in front.
     void ResetWindowState();
+    // When a workbook closes: drop the remembered places of one of its main windows, if known.
+    void ResetWindowState(WindowHandle mainWindow);
 
     WindowHandle LastFocusedMainWindow() const { return lastFocusedMain_; }
 
   private:
+    void Reset(CWindowItem& item);
     bool Connected() const { return registry_.Owner() != nullptr; }
     bool HasClass(WindowHandle window, std::u16string_view name) const {
         return window != 0 && windows_.ClassName(window) == name;
