@@ -38,6 +38,8 @@ const char* ObjectKindName(ObjectKind kind) {
             return "Hyperlinks";
         case ObjectKind::Hyperlink:
             return "Hyperlink";
+        case ObjectKind::Shape:
+            return "Shape";
     }
     return "?";
 }
@@ -129,6 +131,13 @@ void ExcelSim::UserSelect(Sheet& sheet, std::u16string_view address) {
     state_->Raise(
         xl::event::kSheetSelectionChange,
         {SheetObject(sheet), MakeRange(state_, sheet.shared_from_this(), sheet.selection)});
+}
+
+void ExcelSim::UserSelectShape(Sheet& sheet, std::u16string_view shapeName) {
+    if (state_->ActiveSheet() != &sheet) {
+        UserActivateSheet(sheet);
+    }
+    sheet.SelectShape(shapeName);
 }
 
 void ExcelSim::UserActivateSheet(Sheet& sheet) {

@@ -42,6 +42,7 @@ enum class ObjectKind {
     Comment,
     Hyperlinks,
     Hyperlink,
+    Shape,
 };
 
 const char* ObjectKindName(ObjectKind kind);
@@ -114,7 +115,9 @@ class ExcelSim {
 
     // What a user does in Excel: each raises the events Excel raises.
     void UserSelect(Sheet& sheet, std::u16string_view address);  // SheetSelectionChange
-    void UserActivateSheet(Sheet& sheet);                        // SheetDeactivate, SheetActivate
+    // Clicks a shape (Sheet::AddShape): no event, as in Excel.
+    void UserSelectShape(Sheet& sheet, std::u16string_view shapeName);
+    void UserActivateSheet(Sheet& sheet);  // SheetDeactivate, SheetActivate
     void UserEdit(Sheet& sheet, std::u16string_view address, std::u16string_view typed);
     void UserRenameSheet(Sheet& sheet, std::u16string_view newName);  // no event, as in Excel
     Workbook& UserOpenWorkbook(std::u16string_view name);             // WorkbookOpen

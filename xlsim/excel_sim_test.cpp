@@ -414,6 +414,56 @@ TEST_F(ExcelSimTest, AClosingWorkbookMayStayOpenAfterBeforeClose) {
     EXPECT_EQ(excel.ActiveWorkbook(), &book);
 }
 
+// With a picture or shape selected, Selection returns that object (its TypeName is not "Range"):
+// it has a name and a place but no Address, Areas or Value. ActiveCell still returns the active
+// cell, and SelectionChange is not raised for the click on a shape.
+TEST_F(ExcelSimTest, ASelectedShapeIsTheSelectionAndNoRange) {
+    auto sink = std::make_shared<RecordingSink>();
+    std::uint32_t cookie = 0;
+    app.get()->Advise(sink, cookie);
+    sheet1.Select(u"E5");
+    sheet1.AddShape(u"Picture 1", u"B2:C3");
+    excel.UserSelectShape(sheet1, u"Picture 1");
+    EXPECT_TRUE(sink->events.empty());
+
+    const DispatchRef selection = app.Get(xl::application::kSelection).Object();
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection.GetText(xl::worksheet::kName), u"Picture 1");
+    EXPECT_EQ(selection.Get(xl::range::kLeft).value, Variant(48.0));
+    EXPECT_EQ(selection.Get(xl::range::kHeight).value, Variant(30.0));
+    EXPECT_EQ(selection.Get(xl::range::kAddress).status, gridmate::hr::kMemberNotFound);
+    EXPECT_EQ(selection.Get(xl::range::kAreas).status, gridmate::hr::kMemberNotFound);
+    EXPECT_EQ(selection.GetIdOfName(u"Areas").status, gridmate::hr::kUnknownName);
+    EXPECT_EQ(Address(app.Get(xl::application::kActiveCell).Object()), u"$E$5");
+
+    ASSERT_TRUE(Range(u"A1").Call(xl::range::kSelect).ok());
+    EXPECT_EQ(Address(app.Get(xl::application::kSelection).Object()), u"$A$1");
+}
+
+// Range.Address gives at most 255 characters: the trailing areas of a long multi-area address are
+// dropped without an error. A reference text longer than 255 characters is refused by Range.
+TEST_F(ExcelSimTest, TheAddressOfManyAreasStopsAt255Characters) {
+    std::u16string areas;
+    for (int row = 1; row <= 399; row += 2) {
+        areas += (areas.empty() ? u"$A$" : u",$A$") + gridmate::AsciiToU16(std::to_string(row));
+    }
+    const std::u16string text = Address(Range(areas));
+    EXPECT_LE(text.size(), 255u);
+    EXPECT_GT(text.size(), 250u);
+    EXPECT_EQ(areas.substr(0, text.size()), text);
+    EXPECT_EQ(areas[text.size()], u',');  // whole areas only
+    const std::u16string external =
+        Range(areas)
+            .Get(xl::range::kAddress, {Variant(true), Variant(true), Variant(1), Variant(true)})
+            .value.AsString();
+    EXPECT_LE(external.size(), 255u);
+    EXPECT_EQ(external.rfind(u"[Book1.xlsx]Sheet1!$A$1,$A$3,", 0), 0u);
+
+    EXPECT_FALSE(app.Get(xl::application::kRange, {Variant(areas)}).ok());
+    EXPECT_FALSE(excel.SheetObject(sheet1).Get(xl::worksheet::kRange, {Variant(areas)}).ok());
+    EXPECT_EQ(Address(app.Get(xl::application::kRange, {Variant(text)}).Object()), text);
+}
+
 TEST_F(ExcelSimTest, WindowGeometry) {
     book.window = WindowGeometry{3, 2, 100, 200, 480, 150, 96.0 / 72.0, 0x5150};
     sheet1.SetColumnWidth(2, 96);

@@ -92,6 +92,10 @@ class ApplicationObj : public SimObject<ApplicationObj> {
         if (!sheet || sheet->isChart) {
             return Nothing();
         }
+        // With a picture or shape selected, Selection is that object, not a Range.
+        if (sheet->selectedShape) {
+            return Ok(MakeShape(state_, sheet, *sheet->selectedShape));
+        }
         return Ok(MakeRange(state_, sheet, sheet->selection));
     }
 

@@ -28,6 +28,9 @@ DispatchRef MakeWindow(const std::shared_ptr<SimState>& state,
                        const std::shared_ptr<Workbook>& book);
 DispatchRef MakeRange(const std::shared_ptr<SimState>& state, const std::shared_ptr<Sheet>& sheet,
                       std::vector<CellRect> areas);
+// The selected shape of a sheet (Sheet::shapes[index]), as Selection gives it.
+DispatchRef MakeShape(const std::shared_ptr<SimState>& state, const std::shared_ptr<Sheet>& sheet,
+                      std::size_t index);
 DispatchRef MakeComment(const std::shared_ptr<SimState>& state, const std::shared_ptr<Sheet>& sheet,
                         std::int32_t row, std::int32_t column);
 DispatchRef MakeHyperlinks(const std::shared_ptr<SimState>& state,

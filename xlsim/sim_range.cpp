@@ -160,10 +160,24 @@ InvokeResult RangeObj::Address(Args args) {
         style.relativeRow = relativeTo->areas.front().top;
         style.relativeColumn = relativeTo->areas.front().left;
     }
-    std::u16string text = FormatAreas(areas_, style);
+    std::u16string text;
     if (external) {
         auto book = sheet_->workbook.lock();
-        text = ExternalPrefix(book ? book->name : u"", sheet_->name) + text;
+        text = ExternalPrefix(book ? book->name : u"", sheet_->name);
+    }
+    // Excel's Address gives at most 255 characters: the areas that would not fit are left out
+    // without a word, so the text of a long selection names only its first areas.
+    constexpr std::size_t kMaxAddressLength = 255;
+    for (std::size_t i = 0; i < areas_.size(); ++i) {
+        const std::u16string area = FormatAreas({areas_[i]}, style);
+        const std::size_t added = area.size() + (i > 0 ? 1 : 0);
+        if (i > 0 && text.size() + added > kMaxAddressLength) {
+            break;
+        }
+        if (i > 0) {
+            text += u',';
+        }
+        text += area;
     }
     return Ok(Variant(std::move(text)));
 }
@@ -225,6 +239,7 @@ InvokeResult RangeObj::Select(Args) {
     if (!IsActiveSheet(*state_, *sheet_)) {
         return Fail(hr::kExcelError);  // "Select method of Range class failed"
     }
+    sheet_->selectedShape.reset();
     sheet_->selection = areas_;
     sheet_->activeRow = First().top;
     sheet_->activeColumn = First().left;

@@ -48,6 +48,10 @@ InvokeResult RangeOf(const std::shared_ptr<SimState>& state, std::shared_ptr<She
             target = r->sheet;
             part = r->areas;
         } else if (a.IsString()) {
+            // A reference text longer than 255 characters is refused (error 1004).
+            if (a.AsString().size() > 255) {
+                return Fail(hr::kExcelError);
+            }
             auto ref = ParseReference(a.AsString());
             if (!ref) {
                 // A worksheet knows a name only when it refers to that sheet.

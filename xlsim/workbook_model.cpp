@@ -137,7 +137,24 @@ Sheet& Sheet::SetRowHeight(std::int32_t row, double points) {
     return *this;
 }
 
+Sheet& Sheet::AddShape(std::u16string_view shapeName, std::u16string_view address) {
+    const std::vector<CellRect> areas = Parse(address);
+    shapes.push_back({std::u16string(shapeName), areas.front()});
+    return *this;
+}
+
+Sheet& Sheet::SelectShape(std::u16string_view shapeName) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (shapes[i].name == shapeName) {
+            selectedShape = i;
+            return *this;
+        }
+    }
+    std::abort();  // a mistake in the test
+}
+
 Sheet& Sheet::Select(std::u16string_view address) {
+    selectedShape.reset();
     selection = Parse(address);
     activeRow = selection.front().top;
     activeColumn = selection.front().left;

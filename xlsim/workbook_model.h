@@ -44,6 +44,12 @@ struct Cell {
     bool IsUnused() const { return !HasContent() && numberFormat.empty() && !comment; }
 };
 
+// A picture or drawn shape floating over the cells of a sheet.
+struct ShapeData {
+    std::u16string name;
+    CellRect at;  // the cells it covers
+};
+
 struct HyperlinkData {
     CellRect range;
     std::u16string address;
@@ -87,6 +93,10 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     Sheet& Unlock(std::u16string_view address);
     // Sets the selection (and the active cell, its first cell) without raising events.
     Sheet& Select(std::u16string_view address);
+    // A shape over the cells of address, and selecting it (the selection is then no range; the
+    // active cell stays). Selecting cells takes the selection off the shape.
+    Sheet& AddShape(std::u16string_view shapeName, std::u16string_view address);
+    Sheet& SelectShape(std::u16string_view shapeName);
     // Fast path for large fixtures.
     Sheet& SetCellValue(std::int32_t row, std::int32_t column, const Variant& value);
 
@@ -148,6 +158,8 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     double defaultColumnWidth = 48;  // 64 pixels at 96 dpi
     double defaultRowHeight = 15;    // 20 pixels at 96 dpi
     std::vector<CellRect> selection{CellRect::Cell(1, 1)};
+    std::vector<ShapeData> shapes;
+    std::optional<std::size_t> selectedShape;  // index into shapes
     std::int32_t activeRow = 1;
     std::int32_t activeColumn = 1;
 

@@ -130,6 +130,20 @@ TEST_F(NavigationHistoryTest, CellInsideMergedAreaIsRecordedAsTheArea) {
     EXPECT_EQ(Addresses(), (std::vector<std::u16string>{u"$A$1:$B$2"}));
 }
 
+// Excel's Address text of a selection of many areas stops after 255 characters; the place
+// remembered is the whole selection all the same.
+TEST_F(NavigationHistoryTest, APlaceOfManyAreasComesBackWhole) {
+    std::u16string areas;
+    for (int row = 1; row <= 399; row += 2) {
+        areas += (areas.empty() ? u"A" : u",A") + AsciiToU16(std::to_string(row));
+    }
+    Select(sheet1, areas);
+    Select(sheet1, u"C1");
+    history_.Previous();
+    EXPECT_EQ(sheet1.selection.size(), 200u);
+    EXPECT_EQ(sheet1.selection.back(), xlsim::CellRect::Cell(399, 1));
+}
+
 TEST_F(NavigationHistoryTest, NewSelectionAfterPreviousGoesToTheFront) {
     Select(sheet1, u"A1");
     Select(sheet1, u"B1");

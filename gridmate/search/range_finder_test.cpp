@@ -43,6 +43,23 @@ TEST_F(RangeFinderTest, CursorOverTwoAreasInBothDirectionsAndOrders) {
     }
 }
 
+// The Selection scope comes from the selection's address text, which Excel cuts after 255
+// characters: a selection of 200 areas is searched whole all the same.
+TEST_F(RangeFinderTest, ASelectionOfManyAreasIsSearchedWhole) {
+    std::u16string areas;
+    for (int row = 1; row <= 399; row += 2) {
+        areas += (areas.empty() ? u"A" : u",A") + AsciiToU16(std::to_string(row));
+    }
+    sheet1.SetValue(u"A1", Variant(u"x")).SetValue(u"A399", Variant(u"x"));
+    sheet1.Select(areas);
+    const DispatchRef selection = excel.Application().Get(xl::application::kSelection).Object();
+    CSearchParams params =
+        Search(IDS_CRIT_CONTAINS, u"x", WorksheetAccess::Instance().AddressText(selection));
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(Walk(finder, true), u"A1 A399");
+}
+
 TEST_F(RangeFinderTest, ChangingDirectionContinuesFromTheCurrentCell) {
     sheet1.SetValue(u"A1:A4", Variant(u"x"));
     CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A4"));

@@ -18,6 +18,10 @@ CSelectionEngine& SelectionEngine() {
 
 bool CSelectionEngine::CurrentSelection(DispatchRef& range) const {
     range = application_.Get(xl::application::kSelection).Object();
+    // A selected picture or shape is no range to search.
+    if (!WorksheetAccess::IsRange(range)) {
+        range.Reset();
+    }
     return static_cast<bool>(range);
 }
 

@@ -46,6 +46,18 @@ TEST_F(SelectionEngineTest, CurrentSelection) {
     EXPECT_FALSE(selection);
 }
 
+TEST_F(SelectionEngineTest, ASelectedShapeIsNoSelectionToSearch) {
+    sheet1.AddShape(u"Picture 1", u"B2:D6").SelectShape(u"Picture 1");
+    DispatchRef selection;
+    EXPECT_FALSE(engine.CurrentSelection(selection));
+    EXPECT_FALSE(selection);
+    EXPECT_FALSE(WorksheetAccess::Instance().SelectedRange());
+    // Cells selected again are a range again.
+    sheet1.Select(u"C3");
+    ASSERT_TRUE(engine.CurrentSelection(selection));
+    EXPECT_EQ(AddressOf(selection), u"$C$3");
+}
+
 TEST_F(SelectionEngineTest, HasSeveralCells) {
     EXPECT_FALSE(engine.HasSeveralCells(Range(u"A1")));
     EXPECT_TRUE(engine.HasSeveralCells(Range(u"A1:A2")));

@@ -1,5 +1,6 @@
 #include "gridmate/worksheet/worksheet_access.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,16 @@ void WorksheetAccess::SetDesktop(std::shared_ptr<IDesktopInfo> desktop) {
 
 // ---- texts ----
 
+bool WorksheetAccess::IsRange(const DispatchRef& object) {
+    // Only a Range has areas; asking for the member's id calls nothing in Excel.
+    return object && object.GetIdOfName(u"Areas").status == hr::kOk;
+}
+
+DispatchRef WorksheetAccess::SelectedRange() const {
+    DispatchRef selection = application_.Get(xl::application::kSelection).Object();
+    return IsRange(selection) ? selection : DispatchRef();
+}
+
 std::u16string WorksheetAccess::ValueText(const DispatchRef& cell) const {
     std::u16string text;
     TryValueText(cell, text);
@@ -243,6 +254,10 @@ std::u16string WorksheetAccess::AddressText(const DispatchRef& range) const {
     if (!address.ok() || !address.value.IsString()) {
         return {};
     }
+    const std::u16string& text = address.value.AsString();
+    if (text.find(u',') != std::u16string::npos) {
+        return AreasAddressText(range, text);
+    }
     // A cell inside a merged area stands for the whole area.
     const DispatchRef area = range.Get(xl::range::kMergeArea).Object();
     const InvokeResult areaAddress = AddressOf(area, xl::reference_style::kA1);
@@ -251,6 +266,34 @@ std::u16string WorksheetAccess::AddressText(const DispatchRef& range) const {
     }
     return areaAddress.value.AsString() != address.value.AsString() ? areaAddress.value.AsString()
                                                                     : address.value.AsString();
+}
+
+std::u16string WorksheetAccess::AreasAddressText(const DispatchRef& range,
+                                                 const std::u16string& text) const {
+    // Excel's Address text ends after 255 characters, leaving out the areas that do not fit:
+    // when it names fewer areas than the range has, the text is made from the areas one by one.
+    const auto named = std::count(text.begin(), text.end(), u',') + 1;
+    const DispatchRef areas = range.Get(xl::range::kAreas).Object();
+    std::int32_t count = 0;
+    if (!areas.GetInt(xl::collection::kCount, count)) {
+        return {};
+    }
+    if (count <= named) {
+        return text;
+    }
+    std::u16string whole;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const DispatchRef area = areas.Get(xl::collection::kItem, {Variant(i)}).Object();
+        const InvokeResult areaAddress = AddressOf(area, xl::reference_style::kA1);
+        if (!areaAddress.ok() || !areaAddress.value.IsString()) {
+            return {};
+        }
+        if (i > 1) {
+            whole += u',';
+        }
+        whole += areaAddress.value.AsString();
+    }
+    return whole;
 }
 
 std::u16string WorksheetAccess::SheetNameOf(const DispatchRef& range) const {

@@ -75,6 +75,12 @@ class WorksheetAccess {
     void NoteSheetChange() { ++changes_; }
     std::uint64_t SheetChanges() const { return changes_; }
 
+    // True when the object is a Range. Selection is not always one: with a picture, a shape or
+    // a chart element selected it is that object, which has none of a Range's members.
+    static bool IsRange(const DispatchRef& object);
+    // The selection when it is a range; none otherwise (or without a workbook).
+    DispatchRef SelectedRange() const;
+
     // Texts of a range.
     std::u16string ValueText(const DispatchRef& cell) const;
     std::u16string DisplayedText(const DispatchRef& range) const;
@@ -86,6 +92,8 @@ class WorksheetAccess {
     bool TryDisplayedText(const DispatchRef& range, std::u16string& text) const;
     bool TryFormulaText(const DispatchRef& range, std::u16string& text) const;
     bool TryCommentText(const DispatchRef& range, std::u16string& text) const;
+    // The address of every area (where Excel's own text would stop after 255 characters); a
+    // cell of a merged area gives the merged area.
     std::u16string AddressText(const DispatchRef& range) const;
     std::u16string SheetNameOf(const DispatchRef& range) const;
     std::u16string ActiveSheetName() const;
@@ -131,6 +139,8 @@ class WorksheetAccess {
     void KeepOffCell(ISelectionFollower& dialog, const DispatchRef& range) const;
 
   private:
+    // The address of a range of several areas whose Address text is text.
+    std::u16string AreasAddressText(const DispatchRef& range, const std::u16string& text) const;
     enum class Lookup { Found, NotFound, Failed };
     Lookup LookupWorkbook(std::u16string_view name, DispatchRef& out) const;
     Lookup LookupWorksheet(const DispatchRef& workbook, std::u16string_view name,

@@ -142,6 +142,22 @@ TEST_F(WorksheetAccessTest, AddressTextGivesTheMergedArea) {
     EXPECT_EQ(access.SheetNameOf(Cell(u"A1", &sheet2)), u"Sheet2");
 }
 
+TEST_F(WorksheetAccessTest, AddressTextNamesEveryAreaWhereExcelsTextStops) {
+    std::u16string areas;
+    for (int row = 1; row <= 399; row += 2) {
+        areas += (areas.empty() ? u"$A$" : u",$A$") + AsciiToU16(std::to_string(row));
+    }
+    const DispatchRef many = Cell(areas);
+    EXPECT_LT(many.GetText(xl::range::kAddress).size(), 256u);
+    EXPECT_EQ(access.AddressText(many), areas);
+    // A text Excel gives whole costs no more calls than before.
+    excel.ResetCalls();
+    EXPECT_EQ(access.AddressText(Cell(u"A1:B2,D4")), u"$A$1:$B$2,$D$4");
+    EXPECT_EQ(excel.Calls(xlsim::ObjectKind::Range, xl::range::kAddress), 1);
+    // Read back through Range texts of 255 characters at most, the parts make the whole again.
+    EXPECT_EQ(access.AddressText(access.FindRange(areas, u"Sheet1", u"")), areas);
+}
+
 TEST_F(WorksheetAccessTest, ActiveSheetAndCell) {
     sheet1.Select(u"C5:D6");
     EXPECT_EQ(access.ActiveSheetName(), u"Sheet1");

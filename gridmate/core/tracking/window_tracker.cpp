@@ -191,7 +191,8 @@ void CWindowTracker::SheetActivated() {
     }
     const DispatchRef selection =
         registry_.Owner()->Application().Get(xl::application::kSelection).Object();
-    if (selection && item) {
+    // A selected picture or shape keeps the highlight where it was.
+    if (item && WorksheetAccess::IsRange(selection)) {
         if (IHighlightState* highlight = item->Find<IHighlightState>()) {
             highlight->MoveOverlay(selection);
         }

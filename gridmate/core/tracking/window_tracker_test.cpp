@@ -340,6 +340,12 @@ TEST_F(WindowTrackerTest, SheetActivatedFollowsTheSelectionAndArmsTheTimer) {
     EXPECT_EQ(features_.log,
               (std::vector<std::string>{"ClearDataPaneItems", "UpdateHighlight cell"}));
     EXPECT_EQ(timer_.ArmedCount(), 1u);
+
+    // A sheet activated with a picture selected: the highlight is given no range to follow.
+    sheet_.AddShape(u"Picture 1", u"B2:C4").SelectShape(u"Picture 1");
+    features_.log.clear();
+    tracker_.SheetActivated();
+    EXPECT_EQ(features_.log, (std::vector<std::string>{"ClearDataPaneItems"}));
 }
 
 TEST_F(WindowTrackerTest, ResetDropsTheWindowsPlaces) {
