@@ -391,3 +391,24 @@ TEST(PatternErrorTextTest, FixedMessagesByErrorCode) {
 
 }  // namespace
 }  // namespace gridmate
+
+namespace gridmate {
+namespace {
+
+TEST(IsIntegerTextTest, OnlyBase10IntegersWithBlanksAndASignInFront) {
+    struct Case {
+        std::u16string_view text;
+        bool integer;
+    };
+    const Case cases[] = {
+        {u"12", true},   {u"  -3", true}, {u"+7", true},  {u"007", true},
+        {u"1.5", false}, {u"", false},    {u"-", false},  {u"12 ", false},
+        {u"1e3", false}, {u"--1", false}, {u"\t4", true}, {u"x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsIntegerText(c.text), c.integer) << std::string(c.text.begin(), c.text.end());
+    }
+}
+
+}  // namespace
+}  // namespace gridmate

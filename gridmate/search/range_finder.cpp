@@ -35,6 +35,7 @@ void CRangeFinder::Reset() {
     blocks_.SetArea(DispatchRef(), 0, 0, false);
     domain_.clear();
     replaced_.clear();
+    written_ = 0;
     lastError_.clear();
 }
 
@@ -322,6 +323,9 @@ FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string
     // Cells read ahead in blocks are read again after a write.
     WorksheetAccess::Instance().NoteSheetChange();
     const FindStatus status = WriteCellAs(cell, text);
+    if (status == FindOk) {
+        ++written_;
+    }
     if (status == FindFailed && WorksheetAccess::Instance().IsWriteProtected(cell)) {
         lastError_ = ProtectedSheetText();
         return FindProtected;
@@ -387,6 +391,7 @@ FindStatus CRangeFinder::ReplaceAll() {
     }
     // Every cell replaced is one step of the add-in's Undo.
     JournalAction action(CWriteJournal::Instance(), u"Replace All");
+    written_ = 0;
     area_ = column_ = row_ = -1;
     ranOffEnd_ = false;
     for (;;) {

@@ -64,6 +64,8 @@ class CRangeFinder {
     bool CollectMatches(std::vector<RangeDataPtr>& matches);
 
     const std::u16string& LastError() const { return lastError_; }
+    // The cells written by the last ReplaceAll (or by every ReplaceMatch since the last Prepare).
+    std::int64_t WrittenCells() const { return written_; }
     const std::vector<RangeDataPtr>& Domain() const { return domain_; }
 
   private:
@@ -86,6 +88,7 @@ class CRangeFinder {
     std::int32_t rowCount_ = -1;
     bool ranOffEnd_ = false;  // the last step left the domain, at the end area_ points past
     std::u16string lastError_;
+    std::int64_t written_ = 0;
     std::set<RangeDataPtr> replaced_;  // by identity; held so that no address is reused
     CBlockReader blocks_;              // the cells of the current area, read in blocks
     std::int32_t blockArea_ = -1;      // the area blocks_ reads; -1 for none

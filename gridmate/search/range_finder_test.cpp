@@ -192,6 +192,8 @@ TEST_F(RangeFinderTest, ReplaceAllReplacesEachMatchOnce) {
     EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"ba"));
     EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(u"baba"));
     EXPECT_EQ(sheet1.ValueAt(u"A3"), Variant(u"x"));
+    // What the Find window reports: the cells changed, not the cells visited.
+    EXPECT_EQ(finder.WrittenCells(), 2);
 }
 
 TEST_F(RangeFinderTest, ReplaceAllContainsAWithB) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gridmate/search/criterion_info.h"
 
@@ -62,5 +63,9 @@ struct CSearchParams {
     std::u16string replacement_;
     std::string replacementUtf8_;
 };
+
+// True when text is a base-10 integer: optional leading blanks, an optional sign, then digits
+// only. The parameter boxes of integer-only criteria keep nothing else. An empty text is false.
+bool IsIntegerText(std::u16string_view text);
 
 }  // namespace gridmate

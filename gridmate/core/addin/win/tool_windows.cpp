@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gridmate/core/addin/win/about_dialog.h"
+#include "gridmate/search/dialogs/win/find_dialog.h"
 
 namespace gridmate::win {
 namespace {
@@ -30,6 +31,13 @@ void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
     about.id = u"Veltrum_About";
     about.action = [](std::u16string_view, bool) { OpenAboutBox(ExcelMainWindowInFront()); };
     features.AddCommand(std::move(about));
+
+    RibbonCommand find;
+    find.id = u"Veltrum_Find";
+    find.action = [](std::u16string_view, bool) {
+        search::CFindDialog::Open(nullptr, ExcelMainWindowInFront());
+    };
+    features.AddCommand(std::move(find));
 }
 
 }  // namespace gridmate::win

@@ -6,7 +6,8 @@
 
 namespace gridmate::win {
 
-// "Veltrum_About" opens a new About box, owned by the Excel main window in front.
+// "Veltrum_About" opens a new About box and "Veltrum_Find" a new Find and Replace window, each
+// owned by the Excel main window in front.
 void RegisterToolWindows(FeatureSet& features, IFeatureHost& host);
 
 }  // namespace gridmate::win

@@ -1,0 +1,283 @@
+#include "shared/win/flat_button.h"
+
+#include <commctrl.h>
+
+namespace gridmate::shared {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x4642;  // "FB"
+
+UINT DpiOf(HWND window) {
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi != 0 ? dpi : 96;
+}
+
+class Brush {
+  public:
+    explicit Brush(COLORREF colour) : brush_(CreateSolidBrush(colour)) {}
+    ~Brush() { DeleteObject(brush_); }
+    Brush(const Brush&) = delete;
+    Brush& operator=(const Brush&) = delete;
+    HBRUSH Get() const { return brush_; }
+
+  private:
+    HBRUSH brush_;
+};
+
+}  // namespace
+
+CFlatButton::~CFlatButton() {
+    Detach();
+}
+
+bool CFlatButton::Attach(HWND button, bool checkable) {
+    Detach();
+    if (button == nullptr || !SetWindowSubclass(button, &CFlatButton::Proc, kSubclassId,
+                                                reinterpret_cast<DWORD_PTR>(this))) {
+        return false;
+    }
+    hwnd_ = button;
+    checkable_ = checkable;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    return true;
+}
+
+void CFlatButton::Detach() {
+    if (hwnd_ != nullptr && IsWindow(hwnd_)) {
+        RemoveWindowSubclass(hwnd_, &CFlatButton::Proc, kSubclassId);
+    }
+    hwnd_ = nullptr;
+}
+
+bool CFlatButton::SetIcon(HMODULE module, int id, int size) {
+    if (hwnd_ == nullptr) {
+        return false;
+    }
+    const int pixels = MulDiv(size, static_cast<int>(DpiOf(hwnd_)), 96);
+    win::UniqueIcon icon(static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, pixels, pixels, 0)));
+    if (!icon) {
+        return false;
+    }
+    icon_ = std::move(icon);
+    iconId_ = id;
+    iconSize_ = pixels;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    return true;
+}
+
+void CFlatButton::SetFace(COLORREF face) {
+    face_ = face;
+    if (hwnd_ != nullptr) {
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+}
+
+void CFlatButton::SetColours(COLORREF border, COLORREF hotFace, COLORREF checkedFace) {
+    border_ = border;
+    hotFace_ = hotFace;
+    checkedFace_ = checkedFace;
+    if (hwnd_ != nullptr) {
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+}
+
+void CFlatButton::SetChecked(bool checked) {
+    if (checked_ != checked) {
+        checked_ = checked;
+        if (hwnd_ != nullptr) {
+            InvalidateRect(hwnd_, nullptr, TRUE);
+        }
+    }
+}
+
+void CFlatButton::Clicked() {
+    if (checkable_) {
+        SetChecked(!checked_);
+    }
+    const HWND parent = GetParent(hwnd_);
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(hwnd_));
+}
+
+void CFlatButton::Paint(HDC dc) const {
+    RECT rect{};
+    GetClientRect(hwnd_, &rect);
+    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    const bool down = pressed_ && hot_;
+    COLORREF face = face_ != CLR_INVALID ? face_ : GetSysColor(COLOR_BTNFACE);
+    if (enabled && checked_) {
+        face = checkedFace_;
+    } else if (enabled && (hot_ || down)) {
+        face = hotFace_;
+    }
+    {
+        const Brush brush(face);
+        FillRect(dc, &rect, brush.Get());
+    }
+    if (enabled && (hot_ || down || checked_)) {
+        const Brush brush(border_);
+        FrameRect(dc, &rect, brush.Get());
+    }
+    if (icon_) {
+        const int x = (rect.right - rect.left - iconSize_) / 2 + (down ? 1 : 0);
+        const int y = (rect.bottom - rect.top - iconSize_) / 2 + (down ? 1 : 0);
+        if (enabled) {
+            DrawIconEx(dc, x, y, icon_.Get(), iconSize_, iconSize_, 0, nullptr, DI_NORMAL);
+        } else {
+            DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon_.Get()), 0, x, y,
+                       iconSize_, iconSize_, DST_ICON | DSS_DISABLED);
+        }
+    }
+    const LRESULT ui = SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0);
+    if (GetFocus() == hwnd_ && (ui & UISF_HIDEFOCUS) == 0) {
+        RECT focus = rect;
+        InflateRect(&focus, -2, -2);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    handled = true;
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint{};
+            const HDC dc = BeginPaint(hwnd_, &paint);
+            // Drawn off screen first, so that the button never flickers.
+            RECT rect{};
+            GetClientRect(hwnd_, &rect);
+            const HDC memory = CreateCompatibleDC(dc);
+            const HBITMAP bitmap = CreateCompatibleBitmap(dc, rect.right, rect.bottom);
+            if (memory != nullptr && bitmap != nullptr) {
+                const HGDIOBJ old = SelectObject(memory, bitmap);
+                Paint(memory);
+                BitBlt(dc, 0, 0, rect.right, rect.bottom, memory, 0, 0, SRCCOPY);
+                SelectObject(memory, old);
+            } else {
+                Paint(dc);
+            }
+            if (bitmap != nullptr) {
+                DeleteObject(bitmap);
+            }
+            if (memory != nullptr) {
+                DeleteDC(memory);
+            }
+            EndPaint(hwnd_, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_MOUSEMOVE: {
+            if (!tracking_) {
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd_, 0};
+                tracking_ = TrackMouseEvent(&track) != FALSE;
+            }
+            RECT rect{};
+            GetClientRect(hwnd_, &rect);
+            const POINT point{static_cast<short>(LOWORD(lParam)),
+                              static_cast<short>(HIWORD(lParam))};
+            const bool inside = PtInRect(&rect, point) != FALSE;
+            if (inside != hot_) {
+                hot_ = inside;
+                InvalidateRect(hwnd_, nullptr, FALSE);
+            }
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            tracking_ = false;
+            if (hot_) {
+                hot_ = false;
+                InvalidateRect(hwnd_, nullptr, FALSE);
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            pressed_ = true;
+            hot_ = true;
+            SetCapture(hwnd_);
+            if (GetFocus() != hwnd_) {
+                SetFocus(hwnd_);
+            }
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            return 0;
+        case WM_LBUTTONUP: {
+            const bool click = pressed_ && hot_;
+            pressed_ = false;
+            if (GetCapture() == hwnd_) {
+                ReleaseCapture();
+            }
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            if (click) {
+                Clicked();
+            }
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            if (pressed_) {
+                pressed_ = false;
+                InvalidateRect(hwnd_, nullptr, FALSE);
+            }
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE) {
+                return 0;
+            }
+            break;
+        case WM_KEYUP:
+            if (wParam == VK_SPACE) {
+                Clicked();
+                return 0;
+            }
+            break;
+        case BM_CLICK:
+            if (IsWindowEnabled(hwnd_)) {
+                Clicked();
+            }
+            return 0;
+        case BM_GETCHECK:
+            return checked_ ? BST_CHECKED : BST_UNCHECKED;
+        case BM_SETCHECK:
+            SetChecked(wParam == BST_CHECKED);
+            return 0;
+        case BM_SETSTATE:
+        case BM_SETSTYLE:
+            // The system button would draw itself here; only the default frame is kept.
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+        case WM_UPDATEUISTATE:
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            handled = false;
+            break;
+        case WM_GETDLGCODE:
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        default:
+            handled = false;
+            break;
+    }
+    handled = false;
+    return 0;
+}
+
+LRESULT CALLBACK CFlatButton::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR /*id*/, DWORD_PTR data) {
+    auto* self = reinterpret_cast<CFlatButton*>(data);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &CFlatButton::Proc, kSubclassId);
+        self->hwnd_ = nullptr;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    bool handled = false;
+    const LRESULT result = self->Handle(message, wParam, lParam, handled);
+    if (handled) {
+        return result;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace gridmate::shared
