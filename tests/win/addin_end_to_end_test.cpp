@@ -477,6 +477,12 @@ TEST_F(AddinEndToEndTest, EveryRibbonIconOfTheModuleReachesTheRibbonAsAPicture) 
                                    reinterpret_cast<LONG_PTR>(&resources)));
     // The icon of the tool windows is no ribbon image.
     ASSERT_EQ(resources.erase(IDI_TOOL_WINDOW), 1u);
+    // Nor are the icons of the search windows' buttons (the arrows and the undo and redo icons
+    // they share with the ribbon stay).
+    for (int button : {320, 321, 322, 324, 325, 327, 328, 329, 330, 331, 332, 333,
+                       354, 355, 356, 357, 358, 359, 360, 361, 362, 363, 364}) {
+        EXPECT_EQ(resources.erase(button), 1u) << button;
+    }
     ASSERT_FALSE(resources.empty());
     // Each icon resource as it looks at the ribbon's size, to recognise the pictures by.
     std::map<std::vector<std::uint32_t>, int> looks;

@@ -6,6 +6,7 @@
 //
 //   window_screens.exe about       the About box
 //   window_screens.exe progress    the progress window, 42% of the way with a text in the bar
+//   window_screens.exe find        the Find and Replace window with its replace row and a text
 //
 // Like Excel, the program is per-monitor DPI aware, so the windows show at the screen's DPI.
 #include <windows.h>
@@ -20,6 +21,8 @@
 #include "gridmate/core/addin/win/about_dialog.h"
 #include "gridmate/core/settings/memory_settings_backend.h"
 #include "gridmate/core/settings/settings_store.h"
+#include "gridmate/resources/resource_ids.h"
+#include "gridmate/search/dialogs/win/find_dialog.h"
 #include "testing/win/message_pump.h"
 #include "ui/progress_dialog.h"
 
@@ -95,8 +98,22 @@ int wmain(int argc, wchar_t** argv) {
             Sleep(50);
         }
         progress.Stop();
+    } else if (which == L"find") {
+        gridmate::CSettingsStore::Instance().SetBool(u"FindDialog\\ShowReplace", true);
+        gridmate::search::CFindDialog* dialog =
+            gridmate::search::CFindDialog::Open(nullptr, nullptr);
+        if (dialog == nullptr) {
+            return 1;
+        }
+        const HWND window = dialog->Handle();
+        SetDlgItemTextW(window, IDC_PARAM1, L"total*");
+        SetDlgItemTextW(window, IDC_REPLACEMENT, L"sum");
+        SetDlgItemTextW(window, IDC_STATUS, L"Sheet1!$B$4");
+        gridmate::testing::PumpMessages(300);
+        Report(window);
+        KeepOpen(window);
     } else {
-        std::fwprintf(stderr, L"usage: window_screens.exe about|progress\n");
+        std::fwprintf(stderr, L"usage: window_screens.exe about|progress|find\n");
         status = 2;
     }
     CoUninitialize();
