@@ -85,6 +85,37 @@ TEST_F(ExcelSimTest, UnionJoinsAreasAndRefusesOtherSheets) {
     EXPECT_FALSE(app.Call(xl::application::kUnion, {Variant(Range(u"A1"))}).ok());
 }
 
+// Union keeps the areas it is given: overlapping, contained and repeated areas stay, and Count
+// counts a cell once per area that holds it. SpecialCells gives each cell it finds once.
+TEST_F(ExcelSimTest, UnionKeepsOverlappingAreasAndCountsTheirCellsTwice) {
+    struct Case {
+        const char16_t* first;
+        const char16_t* second;
+        const char16_t* address;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {u"A1:B2", u"B2:C3", u"$A$1:$B$2,$B$2:$C$3", 8},
+        {u"A1:C3", u"B2", u"$A$1:$C$3,$B$2", 10},
+        {u"B2", u"B2", u"$B$2,$B$2", 2},
+    };
+    for (const Case& c : cases) {
+        const DispatchRef u =
+            app.Call(xl::application::kUnion, {Variant(Range(c.first)), Variant(Range(c.second))})
+                .Object();
+        EXPECT_EQ(Address(u), c.address);
+        EXPECT_EQ(u.Get(xl::range::kCount).value, Variant(c.count)) << c.count;
+    }
+    sheet1.SetValue(u"B2", Variant(u"x"));
+    const DispatchRef overlap =
+        app.Call(xl::application::kUnion, {Variant(Range(u"A1:B2")), Variant(Range(u"B2:C3"))})
+            .Object();
+    EXPECT_EQ(
+        Address(
+            overlap.Call(xl::range::kSpecialCells, {Variant(xl::cell_type::kConstants)}).Object()),
+        u"$B$2");
+}
+
 TEST_F(ExcelSimTest, SpecialCellsFiltersAndFailsWhenNothingIsFound) {
     sheet1.SetValue(u"A1", Variant(1.0))
         .SetValue(u"A2", Variant(u"x"))

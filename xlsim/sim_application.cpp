@@ -129,7 +129,7 @@ class ApplicationObj : public SimObject<ApplicationObj> {
             }
             sheet = r->sheet;
             for (const CellRect& area : r->areas) {
-                AddArea(areas, area);
+                AddUnionArea(areas, area);
             }
             ++given;
         }

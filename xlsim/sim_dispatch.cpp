@@ -82,6 +82,10 @@ void AddArea(std::vector<CellRect>& areas, const CellRect& a) {
             return;
         }
     }
+    AddUnionArea(areas, a);
+}
+
+void AddUnionArea(std::vector<CellRect>& areas, const CellRect& a) {
     if (!areas.empty()) {
         CellRect& last = areas.back();
         if (last.left == a.left && last.right == a.right &&

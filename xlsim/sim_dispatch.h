@@ -57,9 +57,14 @@ inline InvokeResult Nothing() {
 // Names of members, sheets and workbooks compare without regard to ASCII case, as in Excel.
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b);
 
-// Adds an area to the areas of a union: repeated or contained areas are dropped and neighbours
-// that form a rectangle with the previous area are joined.
+// Adds an area to the areas of a range made from others (EntireRow, EntireColumn): repeated or
+// contained areas are dropped and neighbours that form a rectangle with the previous area are
+// joined.
 void AddArea(std::vector<CellRect>& areas, const CellRect& a);
+// Adds an area to the areas of a Union: Excel keeps the areas it is given, overlapping, contained
+// or repeated ones too (their cells count twice), and only joins an area to the previous one when
+// the two form a rectangle.
+void AddUnionArea(std::vector<CellRect>& areas, const CellRect& a);
 
 // ---- the objects ----
 

@@ -9,6 +9,7 @@
 #include "gridmate/search/cell_criteria.h"
 #include "gridmate/search/pattern.h"
 #include "gridmate/search/selection_engine.h"
+#include "gridmate/worksheet/range_union.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "gridmate/worksheet/write_journal.h"
 
@@ -100,6 +101,15 @@ FindStatus CRangeFinder::BuildDomain() {
                 WorksheetAccess::Instance().FindRange(params_.rangeAddress, params_.sheetName, u"");
             if (!range) {
                 return FindFailed;
+            }
+            // Excel keeps overlapping areas of a selection; each cell is searched once. The
+            // pieces are united again: alone, a single cell would stand for its whole sheet
+            // where the candidates are narrowed.
+            if (std::vector<DispatchRef> pieces; DisjointAreas(range, pieces)) {
+                range = UniteRangeList(app, pieces, WorksheetAccess::Instance().progressFactory());
+                if (!range) {
+                    return FindFailed;
+                }
             }
             domain_.push_back(MakeRangeData(std::move(range), DispatchRef()));
             return FindOk;

@@ -60,6 +60,26 @@ TEST_F(RangeFinderTest, ASelectionOfManyAreasIsSearchedWhole) {
     EXPECT_EQ(Walk(finder, true), u"A1 A399");
 }
 
+// Excel keeps overlapping areas of a selection (a cell may be in two of them): each cell and line
+// is found once, and Replace All changes a cell once.
+TEST_F(RangeFinderTest, OverlappingAreasOfTheSelectionAreSearchedOnce) {
+    sheet1.SetValue(u"B2", Variant(u"x")).SetValue(u"C3", Variant(u"x"));
+    CRangeFinder rows(Search(IDS_CRIT_ODD_ROWS, u"", u"A1:B4,A3:B6"));
+    ASSERT_EQ(rows.Prepare(true), FindOk);
+    EXPECT_EQ(Walk(rows, true), u"A1:B1 A3:B3 A5:B5");
+
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"x", u"A1:B2,B2:C3,A1:C3");
+    params.SetReplacement(u"xx");
+    CRangeFinder cells(params);
+    ASSERT_EQ(cells.Prepare(true), FindOk);
+    EXPECT_EQ(Walk(cells, true), u"B2 C3");
+    EXPECT_EQ(Walk(cells, false), u"C3 B2");
+    ASSERT_EQ(cells.Prepare(true), FindOk);
+    EXPECT_EQ(cells.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"B2"), Variant(u"xx"));
+    EXPECT_EQ(sheet1.ValueAt(u"C3"), Variant(u"xx"));
+}
+
 TEST_F(RangeFinderTest, ChangingDirectionContinuesFromTheCurrentCell) {
     sheet1.SetValue(u"A1:A4", Variant(u"x"));
     CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A4"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "gridmate/core/automation/dispatch_object.h"
 #include "gridmate/core/automation/progress_sink.h"
@@ -15,5 +16,12 @@ namespace gridmate {
 // Union call fails.
 DispatchRef UniteRangeList(const DispatchRef& application, std::span<const DispatchRef> ranges,
                            const ProgressFactory& progress);
+
+// Excel keeps the areas of a union as given, so a cell may lie in several areas of one range.
+// When areas of the range overlap, pieces gets ranges that share no cell and cover the range:
+// each area less the cells of the areas before it, in the order of the areas. False (pieces
+// untouched) when the range has one area, no areas overlap, or a call fails. Costs four calls
+// per area of a range of several areas, and two per piece made.
+bool DisjointAreas(const DispatchRef& range, std::vector<DispatchRef>& pieces);
 
 }  // namespace gridmate
