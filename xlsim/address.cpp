@@ -176,7 +176,9 @@ std::optional<Reference> ParseReference(std::u16string_view text) {
         std::u16string_view sheetPart = text.substr(0, bang);
         rest = text.substr(bang + 1);
         std::u16string name;
-        if (sheetPart.size() >= 2 && sheetPart.front() == u'\'' && sheetPart.back() == u'\'') {
+        const bool quotedName =
+            sheetPart.size() >= 2 && sheetPart.front() == u'\'' && sheetPart.back() == u'\'';
+        if (quotedName) {
             sheetPart = sheetPart.substr(1, sheetPart.size() - 2);
             for (std::size_t i = 0; i < sheetPart.size(); ++i) {
                 name.push_back(sheetPart[i]);
@@ -196,7 +198,9 @@ std::optional<Reference> ParseReference(std::u16string_view text) {
             ref.book = name.substr(1, close - 1);
             name.erase(0, close + 1);
         }
-        if (name.empty()) {
+        // A sheet (or workbook) name with a space or another sign must be quoted in a reference:
+        // Excel does not read "My Sheet!A1" (only "'My Sheet'!A1").
+        if (name.empty() || (!quotedName && (NeedsQuotes(name) || NeedsQuotes(ref.book)))) {
             return std::nullopt;
         }
         ref.sheet = std::move(name);

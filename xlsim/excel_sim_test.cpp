@@ -495,6 +495,54 @@ TEST_F(ExcelSimTest, TheAddressOfManyAreasStopsAt255Characters) {
     EXPECT_EQ(Address(app.Get(xl::application::kRange, {Variant(text)}).Object()), text);
 }
 
+// Smaller rules of Excel's object model:
+// - Rows(i) and Columns(i) take one index; Item with a second one fails.
+// - Value of a range of several areas reads the first area: one cell gives one value.
+// - A date put into a General cell gets the short date format (m/d/yyyy with en-US settings).
+// - An array put into a larger range fills the cells beyond it with #N/A; an array of one row is
+//   repeated down the range.
+// - A sheet name with a space must be quoted in a reference.
+// - Range() knows the workbook's defined names.
+TEST_F(ExcelSimTest, SmallerRulesOfTheObjectModel) {
+    const DispatchRef rows = Range(u"A1:C3").Get(xl::range::kRows).Object();
+    EXPECT_TRUE(rows.Get(xl::range::kItem, {Variant(2)}).ok());
+    EXPECT_FALSE(rows.Get(xl::range::kItem, {Variant(2), Variant(1)}).ok());
+    const DispatchRef columns = Range(u"A1:C3").Get(xl::range::kColumns).Object();
+    EXPECT_FALSE(columns.Get(xl::range::kItem, {Variant(1), Variant(1)}).ok());
+
+    sheet1.SetValue(u"A1", Variant(5.0)).SetValue(u"C1:C2", Variant(u"x"));
+    EXPECT_EQ(Range(u"A1,C1:C2").Get(xl::range::kValue).value, Variant(5.0));
+    EXPECT_TRUE(Range(u"C1:C2,A1").Get(xl::range::kValue).value.IsArray());
+
+    ASSERT_TRUE(Range(u"D1").Put(xl::range::kValue, Variant::Date(45306.0)).ok());
+    EXPECT_EQ(Range(u"D1").GetText(xl::range::kNumberFormat), u"m/d/yyyy");
+    EXPECT_EQ(Range(u"D1").GetText(xl::range::kText), u"1/15/2024");
+    sheet1.SetNumberFormat(u"D2", u"yyyy-mm-dd");
+    ASSERT_TRUE(Range(u"D2").Put(xl::range::kValue, Variant::Date(45306.0)).ok());
+    EXPECT_EQ(Range(u"D2").GetText(xl::range::kNumberFormat), u"yyyy-mm-dd");
+
+    gridmate::VariantArray two;
+    two.rows = 1;
+    two.columns = 2;
+    two.items = {Variant(1.0), Variant(2.0)};
+    ASSERT_TRUE(Range(u"E1:G2").Put(xl::range::kValue, Variant::Array(two)).ok());
+    EXPECT_EQ(sheet1.ValueAt(u"F2"), Variant(2.0));
+    EXPECT_EQ(sheet1.ValueAt(u"G1"), ErrorValue(CellError::NA));
+    EXPECT_EQ(sheet1.ValueAt(u"G2"), ErrorValue(CellError::NA));
+
+    Sheet& spaced = book.AddSheet(u"My Sheet");
+    spaced.SetValue(u"B2", Variant(7.0));
+    EXPECT_FALSE(app.Get(xl::application::kRange, {Variant(u"My Sheet!B2")}).ok());
+    EXPECT_EQ(app.Get(xl::application::kRange, {Variant(u"'My Sheet'!B2")})
+                  .Object()
+                  .Get(xl::range::kValue)
+                  .value,
+              Variant(7.0));
+
+    book.names[u"Totals"] = u"Sheet2!$B$3";
+    EXPECT_EQ(Address(app.Get(xl::application::kRange, {Variant(u"Totals")}).Object()), u"$B$3");
+}
+
 TEST_F(ExcelSimTest, WindowGeometry) {
     book.window = WindowGeometry{3, 2, 100, 200, 480, 150, 96.0 / 72.0, 0x5150};
     sheet1.SetColumnWidth(2, 96);

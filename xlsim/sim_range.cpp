@@ -188,6 +188,10 @@ InvokeResult RangeObj::Item(Args args) {
     if (!Present(args, 0) || !OptInt(args, 0, 0, i) || !OptInt(args, 1, 0, j)) {
         return Fail(hr::kExcelError);
     }
+    // Rows(i) and Columns(i) take one index: a second one is refused (1004).
+    if (mode_ != RangeMode::Cells && Present(args, 1)) {
+        return Fail(hr::kExcelError);
+    }
     CellRect r;
     if (mode_ == RangeMode::Rows) {
         r = {a.top + i - 1, a.left, a.top + i - 1, a.right};

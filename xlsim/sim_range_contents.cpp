@@ -141,7 +141,9 @@ InvokeResult RangeObj::ReadValues(bool raw) const {
         const Cell* cell = sheet_->CellAt(row, column);
         return raw ? (cell ? cell->value : Variant()) : ShownValue(cell);
     };
-    if (areas_.size() == 1 && a.IsSingleCell()) {
+    // Value reads the first area only: when that is one cell, it is a single value (not an
+    // array of one), whatever the other areas hold.
+    if (a.IsSingleCell()) {
         return Ok(one(a.top, a.left));
     }
     if (a.CellCount() > 4'000'000) {
@@ -374,6 +376,15 @@ InvokeResult RangeObj::PutValue(Args args) {
         }
         cell.formula.clear();
         cell.value = v.IsDate() || v.IsInt() ? Variant(v.AsDouble()) : v;
+        // A date put into a General cell gets the short date format (14, m/d/yyyy with en-US
+        // settings), a date with a time of day also the time, a time alone a time format.
+        if (v.IsDate() && (cell.numberFormat.empty() || cell.numberFormat == u"General")) {
+            const double serial = v.AsDouble();
+            cell.numberFormat = serial < 1 ? u"h:mm:ss AM/PM"
+                                : serial == static_cast<double>(static_cast<std::int64_t>(serial))
+                                    ? u"m/d/yyyy"
+                                    : u"m/d/yyyy h:mm";
+        }
     };
     if (!value.IsEmpty() && !value.IsNull() && !value.IsBool() && !value.IsNumber() &&
         !value.IsDate() && !value.IsString() && !value.IsError() && !value.IsArray()) {
@@ -411,9 +422,12 @@ InvokeResult RangeObj::PutValue(Args args) {
                 }
                 Variant v = value;
                 if (value.IsArray()) {
+                    // An array of one row (or column) is repeated down (or across) the range;
+                    // beyond a larger array's size the cells get #N/A.
                     const VariantArray& arr = value.AsArray();
-                    const std::int32_t i = r - a.top, j = c - a.left;
-                    v = i < arr.rows && j < arr.columns ? arr.At(i, j) : Variant();
+                    const std::int32_t i = arr.rows == 1 ? 0 : r - a.top;
+                    const std::int32_t j = arr.columns == 1 ? 0 : c - a.left;
+                    v = i < arr.rows && j < arr.columns ? arr.At(i, j) : ErrorValue(CellError::NA);
                 }
                 write(sheet_->Touch(r, c), v);
                 sheet_->Prune(r, c);
