@@ -70,17 +70,24 @@ std::optional<FormulaEditorSession> FormulaEditorSession::OpenOnActiveCell(
     if (!cell) {
         return std::nullopt;
     }
-    std::u16string text;
-    const InvokeResult formula = cell.Get(xl::range::kFormula);
-    if (formula.ok() && formula.value.IsString() && !formula.value.AsString().empty() &&
-        formula.value.AsString().front() == u'=') {
-        text = formula.value.AsString();
-    } else {
-        text = access.DisplayedText(cell);
-    }
+    std::u16string text = TextOf(cell, access);
     std::u16string address = access.AddressText(cell);
     std::u16string sheetName = access.SheetNameOf(cell);
     return FormulaEditorSession(cell, std::move(text), std::move(address), std::move(sheetName));
+}
+
+std::u16string FormulaEditorSession::TextOf(const DispatchRef& cell,
+                                            const WorksheetAccess& access) {
+    const InvokeResult formula = cell.Get(xl::range::kFormula);
+    if (formula.ok() && formula.value.IsString() && !formula.value.AsString().empty() &&
+        formula.value.AsString().front() == u'=') {
+        return formula.value.AsString();
+    }
+    return access.DisplayedText(cell);
+}
+
+std::u16string FormulaEditorSession::CellText(const WorksheetAccess& access) const {
+    return TextOf(cell_, access);
 }
 
 FormulaEditorSession::FormulaEditorSession(DispatchRef cell, std::u16string initialText,
@@ -98,10 +105,65 @@ std::u16string FormulaEditorSession::Caption(std::u16string_view baseCaption) co
     return caption;
 }
 
+std::u16string FormulaEditorSession::WithoutLayout(std::u16string_view text) {
+    const std::size_t start = text.find_first_not_of(u" \t\r\n");
+    if (start == std::u16string_view::npos || text[start] != u'=') {
+        return std::u16string(text);  // a constant keeps its line breaks and tabs
+    }
+    const auto isBreak = [](char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
+    const auto isWordChar = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c >= 0x80 || std::u16string_view(u"_.$#%").find(c) != std::u16string_view::npos;
+    };
+    std::u16string out(text.substr(0, start));
+    char16_t quote = 0;  // inside a string ("), a quoted sheet name (') or neither
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;  // a doubled quote closes and opens again
+            out += c;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != u' ' && !isBreak(c)) {
+            out += c;
+            continue;
+        }
+        // A run of blanks: with a line break or tab in it, it is layout, and goes; only between
+        // two operands (an intersection, "A1:C3 B2:B9" or "(A1:B2) (B1:C3)") it leaves a space.
+        std::size_t end = i;
+        bool layout = false;
+        while (end < text.size() && (text[end] == u' ' || isBreak(text[end]))) {
+            layout = layout || isBreak(text[end]);
+            ++end;
+        }
+        if (!layout) {
+            out.append(text.substr(i, end - i));  // the user's spaces: the tokenizer reads them
+        } else if (!out.empty() && end < text.size()) {
+            const char16_t before = out.back();
+            const char16_t after = text[end];
+            const bool operandBefore = isWordChar(before) || before == u')' || before == u']' ||
+                                       before == u'"' || before == u'\'';
+            const bool operandAfter = isWordChar(after) || after == u'(' || after == u'[' ||
+                                      after == u'"' || after == u'\'';
+            const bool call = isWordChar(before) && after == u'(';  // a name and its "("
+            if (operandBefore && operandAfter && !call) {
+                out += u' ';
+            }
+        }
+        i = end - 1;
+    }
+    return out;
+}
+
 std::u16string FormulaEditorSession::LaidOut(std::u16string_view text,
                                              const FormulaEditorOptions& options) {
     ExcelFormula::Formula formula;
-    formula.Parse(text);
+    formula.Parse(WithoutLayout(text));
     std::u16string laidOut =
         formula.Layout(options.newLineBeforeParenthesis, options.commaOnOwnLine);
     return laidOut.empty() ? std::u16string(text) : laidOut;
@@ -109,7 +171,7 @@ std::u16string FormulaEditorSession::LaidOut(std::u16string_view text,
 
 std::u16string FormulaEditorSession::TextToWrite(std::u16string_view editorText) {
     ExcelFormula::Formula formula;
-    formula.Parse(editorText);
+    formula.Parse(WithoutLayout(editorText));
     std::u16string flat = formula.Flatten();
     return flat.empty() ? std::u16string(editorText) : flat;
 }
@@ -120,6 +182,9 @@ std::u16string FormulaEditorSession::ActionName() const {
 }
 
 bool FormulaEditorSession::HasUnbalancedBrackets(std::u16string_view editorText) {
+    if (editorText.empty() || editorText.front() != u'=') {
+        return false;  // a constant: Excel takes any text as a value
+    }
     for (const FormulaDiagnostic& diagnostic : DiagnoseFormula(ToUtf8(editorText))) {
         if (diagnostic.IsUnbalanced()) {
             return true;

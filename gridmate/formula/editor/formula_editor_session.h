@@ -57,12 +57,23 @@ class FormulaEditorSession {
     FormulaEditorSession(DispatchRef cell, std::u16string initialText, std::u16string address,
                          std::u16string sheetName);
 
+    // What the editor shows for a cell: its formula, or its displayed value for a constant.
+    static std::u16string TextOf(const DispatchRef& cell, const WorksheetAccess& access);
+    // The same for the window's cell as it is now (after an Undo or a Redo, say).
+    std::u16string CellText(const WorksheetAccess& access) const;
+
     const std::u16string& InitialText() const { return initialText_; }
     const std::u16string& Address() const { return address_; }
     const std::u16string& SheetName() const { return sheetName_; }
     // "Formula Editor [Sheet1!$B$4]", or the base caption when the sheet name is empty.
     std::u16string Caption(std::u16string_view baseCaption) const;
 
+    // A formula without the blanks that hold a line break or tab, outside its strings and quoted
+    // sheet names: such a run goes, or becomes one space between two operands (an intersection,
+    // as Excel reads it); a constant comes back as it is. The editor's own layout is whitespace of
+    // this kind: taken out before the text is laid out again or written, it neither piles up in
+    // the editor nor reaches the cell.
+    static std::u16string WithoutLayout(std::u16string_view text);
     // The text the editor shows for a formula text: laid out, or the text itself when it gives
     // no tokens.
     static std::u16string LaidOut(std::u16string_view text, const FormulaEditorOptions& options);
@@ -71,7 +82,8 @@ class FormulaEditorSession {
     static std::u16string TextToWrite(std::u16string_view editorText);
 
     // Whether the editor's text has a bracket, brace, double quote or apostrophe without its
-    // partner: Excel refuses such a formula, so the window asks before writing it.
+    // partner: Excel refuses such a formula, so the window asks before writing it. A text that
+    // is not a formula is written as a value and is never asked about.
     static bool HasUnbalancedBrackets(std::u16string_view editorText);
 
     // Writes the editor's text to the cell as one action of the journal. False when Excel

@@ -72,14 +72,43 @@ TEST_F(FormulaEditorSessionTest, LaysOutWithTheOptions) {
     EXPECT_EQ(FormulaEditorSession::LaidOut(u"2.5", options), u"2.5");
 }
 
+TEST_F(FormulaEditorSessionTest, TheLayoutOfTheEditorNeitherPilesUpNorReachesTheCell) {
+    FormulaEditorOptions options;
+    const std::u16string once = FormulaEditorSession::LaidOut(u"=IF(A1>0,SUM(B1:B3)*2,0)", options);
+    EXPECT_EQ(FormulaEditorSession::LaidOut(once, options), once);
+    EXPECT_EQ(FormulaEditorSession::TextToWrite(once), u"=IF(A1>0,SUM(B1:B3)*2,0)");
+    options.commaOnOwnLine = true;
+    options.newLineBeforeParenthesis = false;
+    EXPECT_EQ(FormulaEditorSession::LaidOut(once, options),
+              FormulaEditorSession::LaidOut(u"=IF(A1>0,SUM(B1:B3)*2,0)", options));
+
+    struct Case {
+        std::u16string_view text;
+        std::u16string_view written;
+    };
+    const Case cases[] = {
+        // Line breaks and tabs inside strings and quoted sheet names are the user's.
+        {u"=\"a\r\nb\"&\r\n\t'My\tSheet'!A1", u"=\"a\r\nb\"&'My\tSheet'!A1"},
+        {u"=\"say \"\"hi\"\"\r\n\"\r\n&B1", u"=\"say \"\"hi\"\"\r\n\"&B1"},
+        // A line break between two ranges is an intersection, as Excel reads it.
+        {u"=SUM(A1:C3\r\nB2:B9)", u"=SUM(A1:C3 B2:B9)"},
+        // A constant is a value: its line breaks stay.
+        {u"first\r\nsecond", u"first\r\nsecond"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormulaEditorSession::TextToWrite(c.text), c.written) << U16ToAscii(c.text);
+    }
+}
+
 TEST_F(FormulaEditorSessionTest, ApplyWritesTheFlatTextToTheCellFixedAtOpening) {
     sheet1.SetFormula(u"B4", u"=SUM(A1:A3)", Variant(6.0)).Select(u"B4");
     auto session = FormulaEditorSession::OpenOnActiveCell(access);
     ASSERT_TRUE(session);
     sheet2.Select(u"A1");
     excel.SetActiveWorkbook(excel.AddWorkbook(u"Other.xlsx"));
-    EXPECT_TRUE(session->Apply(u"=MAX\r\n(\r\n\tA1:A3\r\n)", journal));
-    EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=MAX\r\n(\r\n\tA1:A3\r\n)");
+    EXPECT_TRUE(session->Apply(u"=MAX\r\n(\r\n\tA1:A3\r\n)\r\n", journal));
+    EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=MAX(A1:A3)");  // the layout stays in the editor
     EXPECT_TRUE(session->CanUndo(journal));
 
     // Undo restores the cell; Redo writes again.
@@ -87,7 +116,7 @@ TEST_F(FormulaEditorSessionTest, ApplyWritesTheFlatTextToTheCellFixedAtOpening) 
     EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=SUM(A1:A3)");
     EXPECT_TRUE(session->CanRedo(journal));
     EXPECT_TRUE(journal.Redo().applied);
-    EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=MAX\r\n(\r\n\tA1:A3\r\n)");
+    EXPECT_EQ(sheet1.FormulaAt(u"B4"), u"=MAX(A1:A3)");
 }
 
 TEST_F(FormulaEditorSessionTest, ApplyOfAConstantOrOfNothing) {
@@ -124,6 +153,20 @@ TEST_F(FormulaEditorSessionTest, UndoIsOnlyForThisWindowsWrites) {
     EXPECT_TRUE(second->CanUndo(journal));
 }
 
+TEST_F(FormulaEditorSessionTest, TheCellTextFollowsUndoAndRedo) {
+    sheet1.SetValue(u"C3", Variant(7.0)).Select(u"C3");
+    auto session = FormulaEditorSession::OpenOnActiveCell(access);
+    ASSERT_TRUE(session);
+    sheet1.Select(u"A1");  // the window keeps its cell
+    ASSERT_TRUE(session->Apply(u"=SUM( 1 , 2 )", journal));
+    EXPECT_EQ(session->CellText(access), u"=SUM(1,2)");
+    EXPECT_TRUE(journal.Undo().applied);
+    EXPECT_EQ(session->CellText(access), u"7");
+    EXPECT_TRUE(session->CanRedo(journal));
+    EXPECT_TRUE(journal.Redo().applied);
+    EXPECT_EQ(session->CellText(access), u"=SUM(1,2)");
+}
+
 TEST(FormulaEditorSessionBracketsTest, UnbalancedBracketsAreWhatTheWindowAsksAbout) {
     EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u"=SUM\r\n(\r\n\tA1:A3\r\n)"));
     EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u"=FOO(1)+ABS(1,2)"));  // slips only
@@ -132,6 +175,10 @@ TEST(FormulaEditorSessionBracketsTest, UnbalancedBracketsAreWhatTheWindowAsksAbo
     EXPECT_TRUE(FormulaEditorSession::HasUnbalancedBrackets(u"={1,2)"));
     EXPECT_TRUE(FormulaEditorSession::HasUnbalancedBrackets(u"=\"\u00e9"));
     EXPECT_TRUE(FormulaEditorSession::HasUnbalancedBrackets(u"='Sheet 1!A1"));
+    // Constants are values, whatever brackets they hold.
+    EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u"see (note"));
+    EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u"it's"));
+    EXPECT_FALSE(FormulaEditorSession::HasUnbalancedBrackets(u""));
 }
 
 TEST(FormulaEditorOptionsTest, LoadsTheEightOptionsWithTheirDefaults) {

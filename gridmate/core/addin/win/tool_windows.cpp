@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gridmate/core/addin/win/about_dialog.h"
+#include "gridmate/formula/editor/win/formula_editor.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
 
 namespace gridmate::win {
@@ -38,6 +39,14 @@ void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
         search::CFindDialog::Open(nullptr, ExcelMainWindowInFront());
     };
     features.AddCommand(std::move(find));
+
+    // A new editor on the active cell per click; several can be open, each on its own cell.
+    RibbonCommand formulaEditor;
+    formulaEditor.id = u"Veltrum_FormulaEditor";
+    formulaEditor.action = [](std::u16string_view, bool) {
+        OpenFormulaEditor(ExcelMainWindowInFront());
+    };
+    features.AddCommand(std::move(formulaEditor));
 }
 
 }  // namespace gridmate::win

@@ -6,8 +6,9 @@
 
 namespace gridmate::win {
 
-// "Veltrum_About" opens a new About box and "Veltrum_Find" a new Find and Replace window, each
-// owned by the Excel main window in front.
+// "Veltrum_About" opens a new About box, "Veltrum_Find" a new Find and Replace window and
+// "Veltrum_FormulaEditor" a new Formula Editor on the active cell, each owned by the Excel main
+// window in front.
 void RegisterToolWindows(FeatureSet& features, IFeatureHost& host);
 
 }  // namespace gridmate::win
