@@ -7,6 +7,9 @@
 //   window_screens.exe about       the About box
 //   window_screens.exe progress    the progress window, 42% of the way with a text in the bar
 //   window_screens.exe find        the Find and Replace window with its replace row and a text
+//   window_screens.exe formula-editor [unfolded|folded|diagnostic]
+//                                  the Formula Editor on a long nested formula (its inner calls
+//                                  folded), or on a formula with slips, the caret on one of them
 //
 // Like Excel, the program is per-monitor DPI aware, so the windows show at the screen's DPI.
 #include <windows.h>
@@ -21,8 +24,10 @@
 #include "gridmate/core/addin/win/about_dialog.h"
 #include "gridmate/core/settings/memory_settings_backend.h"
 #include "gridmate/core/settings/settings_store.h"
+#include "gridmate/formula/editor/win/formula_editor.h"
 #include "gridmate/resources/resource_ids.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
+#include "shared/win/scintilla_library.h"
 #include "testing/win/message_pump.h"
 #include "ui/progress_dialog.h"
 
@@ -64,6 +69,57 @@ void KeepOpen(HWND window) {
     while (IsWindow(window) && !Done(end)) {
         gridmate::testing::PumpMessages(50);
     }
+}
+
+constexpr char16_t kLongFormula[] =
+    u"=IF(AND(ISNUMBER(Data!$B$2),Data!$B$2>0),ROUND(SUMIFS(Sales[Amount],Sales[Region],"
+    u"$A4,Sales[Date],\">=\"&DATE(YEAR(B$1),MONTH(B$1),1))/Data!$B$2*100,2),IFERROR("
+    u"VLOOKUP($A4,'Old ''22'' data'!$A:$F,6,FALSE),\"n/a\"))";
+constexpr char16_t kSlips[] = u"=SUM(A1:A3,VLOOKUP(B2,,3)+FOO(C1)";
+
+// The Formula Editor on a cell of a workbook that is not there: it shows, and its Apply would
+// fail quietly into the error box.
+HWND OpenFormulaEditorOn(std::wstring_view mode) {
+    gridmate::win::ScintillaLibrary::Load(nullptr);
+    gridmate::FormulaEditorSession session(gridmate::DispatchRef(),
+                                           mode == L"diagnostic" ? kSlips : kLongFormula, u"$B$4",
+                                           u"Summary");
+    auto* editor = gridmate::ui::CDialogBase::OpenSelfDeleting(
+        std::make_unique<gridmate::CFormulaEditor>(std::move(session)));
+    if (editor == nullptr) {
+        return nullptr;
+    }
+    const HWND window = editor->Handle();
+    // Larger than the template, as a user shows a long formula.
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const int dpi = static_cast<int>(GetDpiForWindow(window));
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + MulDiv(120, dpi, 96),
+                 frame.bottom - frame.top + MulDiv(60, dpi, 96), SWP_NOMOVE | SWP_NOZORDER);
+    gridmate::win::CScintillaCtrl& scintilla = editor->Editor().Editor();
+    scintilla.Call(SCI_COLOURISE, 0, -1);
+    if (mode == L"folded") {
+        // The inner calls of the second argument and the whole third one.
+        for (sptr_t line = scintilla.Call(SCI_GETLINECOUNT) - 1; line > 1; --line) {
+            const sptr_t level = scintilla.Call(SCI_GETFOLDLEVEL, static_cast<uptr_t>(line));
+            if ((level & SC_FOLDLEVELHEADERFLAG) != 0 &&
+                (level & SC_FOLDLEVELNUMBERMASK) == SC_FOLDLEVELBASE + 2) {
+                scintilla.Call(SCI_FOLDLINE, static_cast<uptr_t>(line), SC_FOLDACTION_CONTRACT);
+            }
+        }
+    } else if (mode == L"diagnostic") {
+        // The caret on FOO: the status line tells what is wrong there.
+        const std::string text = [&] {
+            std::string all(static_cast<std::size_t>(scintilla.Call(SCI_GETLENGTH)) + 1, '\0');
+            scintilla.Call(SCI_GETTEXT, all.size(), reinterpret_cast<sptr_t>(all.data()));
+            return all;
+        }();
+        const std::size_t foo = text.find("FOO");
+        if (foo != std::string::npos) {
+            scintilla.Call(SCI_GOTOPOS, foo + 1);
+        }
+    }
+    return window;
 }
 
 }  // namespace
@@ -112,8 +168,17 @@ int wmain(int argc, wchar_t** argv) {
         gridmate::testing::PumpMessages(300);
         Report(window);
         KeepOpen(window);
+    } else if (which == L"formula-editor") {
+        const HWND editor = OpenFormulaEditorOn(argc > 2 ? argv[2] : L"unfolded");
+        if (editor == nullptr) {
+            return 1;
+        }
+        gridmate::testing::PumpMessages(400);
+        Report(editor);
+        KeepOpen(editor);
     } else {
-        std::fwprintf(stderr, L"usage: window_screens.exe about|progress|find\n");
+        std::fwprintf(stderr,
+                      L"usage: window_screens.exe about|progress|find|formula-editor [mode]\n");
         status = 2;
     }
     CoUninitialize();
