@@ -79,6 +79,8 @@ struct SimState {
 
     // The year a typed date without a year falls in.
     int currentYear = CurrentYear();
+    // The system's short date format, which the built-in date format 14 shows.
+    std::u16string shortDateFormat = u"m/d/yyyy";
 
     std::deque<Variant> inputBoxAnswers;
     std::vector<InputBoxRequest> inputBoxRequests;
@@ -143,6 +145,11 @@ class ExcelSim {
 
     // The year of a typed date that names none ("1/2"); this year unless set.
     void SetCurrentYear(int year) { state_->currentYear = year; }
+    // The system's short date format (Control Panel), which cells under Excel's built-in short
+    // date (NumberFormat "m/d/yyyy") show; "m/d/yyyy" unless set.
+    void SetShortDateFormat(std::u16string_view format) {
+        state_->shortDateFormat = std::u16string(format);
+    }
 
     // Call counts.
     std::int64_t Calls(ObjectKind kind, DispId id) const;

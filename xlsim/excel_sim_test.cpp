@@ -543,6 +543,42 @@ TEST_F(ExcelSimTest, SmallerRulesOfTheObjectModel) {
     EXPECT_EQ(Address(app.Get(xl::application::kRange, {Variant(u"Totals")}).Object()), u"$B$3");
 }
 
+// Range.Text is what the cell shows: a number under a format that does not fit the column's width
+// shows as "#" signs filling the cell (so does a negative date); texts run over instead. The text
+// of several cells is Null unless their contents and formats are the same. The built-in short
+// date (format 14, NumberFormat "m/d/yyyy") is shown in the system's short date format.
+TEST_F(ExcelSimTest, TextIsWhatTheColumnShows) {
+    sheet1.SetValue(u"A1", Variant(1234567.891)).SetNumberFormat(u"A1", u"#,##0.00");
+    sheet1.SetValue(u"A2", Variant(12.5)).SetNumberFormat(u"A2", u"#,##0.00");
+    sheet1.SetValue(u"A3", Variant(u"a text far wider than the column"));
+    sheet1.SetValue(u"A4", Variant(-3.0)).SetNumberFormat(u"A4", u"m/d/yyyy");
+    sheet1.SetValue(u"A5", Variant(45306.0)).SetNumberFormat(u"A5", u"m/d/yyyy");
+    EXPECT_EQ(Range(u"A1").GetText(xl::range::kText), u"########");
+    EXPECT_EQ(Range(u"A2").GetText(xl::range::kText), u"12.50");
+    EXPECT_EQ(Range(u"A3").GetText(xl::range::kText), u"a text far wider than the column");
+    EXPECT_EQ(Range(u"A4").GetText(xl::range::kText), u"########");
+    sheet1.SetColumnWidth(1, 96);
+    EXPECT_EQ(Range(u"A1").GetText(xl::range::kText), u"1,234,567.89");
+    sheet1.SetColumnWidth(1, 12);
+    EXPECT_EQ(Range(u"A2").GetText(xl::range::kText), u"#");
+
+    excel.SetShortDateFormat(u"dd.mm.yyyy");
+    EXPECT_EQ(Range(u"A5").GetText(xl::range::kText), u"#");
+    sheet1.SetColumnWidth(1, 96);
+    EXPECT_EQ(Range(u"A5").GetText(xl::range::kText), u"15.01.2024");
+    EXPECT_EQ(Range(u"A5").GetText(xl::range::kNumberFormat), u"m/d/yyyy");
+
+    // Several cells: the same content and format, or Null.
+    sheet1.SetValue(u"B1:B2", Variant(1.0)).SetValue(u"C1", Variant(1.0));
+    sheet1.SetValue(u"C2", Variant(u"1"));
+    sheet1.SetValue(u"D1:D2", Variant(1.0)).SetNumberFormat(u"D2", u"0");
+    EXPECT_EQ(Range(u"B1:B2").GetText(xl::range::kText), u"1");
+    EXPECT_TRUE(Range(u"C1:C2").Get(xl::range::kText).value.IsNull());
+    EXPECT_TRUE(Range(u"D1:D2").Get(xl::range::kText).value.IsNull());
+    EXPECT_TRUE(Range(u"B2:B3").Get(xl::range::kText).value.IsNull());
+    EXPECT_EQ(Range(u"E1:E3").GetText(xl::range::kText), u"");
+}
+
 TEST_F(ExcelSimTest, WindowGeometry) {
     book.window = WindowGeometry{3, 2, 100, 200, 480, 150, 96.0 / 72.0, 0x5150};
     sheet1.SetColumnWidth(2, 96);

@@ -9,6 +9,29 @@ namespace xlsim {
 
 namespace {
 
+// Application.WorksheetFunction, with the one function the add-in uses: TEXT(value, format), the
+// value as the format shows it, whatever the width of a column.
+class WorksheetFunctionObj : public SimObject<WorksheetFunctionObj> {
+  public:
+    explicit WorksheetFunctionObj(std::shared_ptr<SimState> state)
+        : SimObject(std::move(state), ObjectKind::Application) {}
+
+    static std::span<const MemberEntry<WorksheetFunctionObj>> Members() {
+        static const MemberEntry<WorksheetFunctionObj> members[] = {
+            {u"Text", kWorksheetFunctionText, &WorksheetFunctionObj::Text},
+        };
+        return members;
+    }
+
+  private:
+    InvokeResult Text(Args args) {
+        if (!Present(args, 0) || !Arg(args, 1).IsString()) {
+            return Fail(hr::kExcelError);
+        }
+        return Ok(Variant(FormatValue(Arg(args, 0), Arg(args, 1).AsString())));
+    }
+};
+
 class ApplicationObj : public SimObject<ApplicationObj> {
   public:
     explicit ApplicationObj(std::shared_ptr<SimState> state)
@@ -42,6 +65,7 @@ class ApplicationObj : public SimObject<ApplicationObj> {
             {u"Workbooks", xl::application::kWorkbooks, &ApplicationObj::Workbooks},
             {u"ActiveWindow", xl::application::kActiveWindow, &ApplicationObj::ActiveWindow},
             {u"Union", xl::application::kUnion, &ApplicationObj::Union},
+            {u"WorksheetFunction", kWorksheetFunction, &ApplicationObj::WorksheetFunction},
         };
         return members;
     }
@@ -54,6 +78,9 @@ class ApplicationObj : public SimObject<ApplicationObj> {
     }
 
     InvokeResult Workbooks(Args) { return Ok(MakeWorkbooks(state_)); }
+    InvokeResult WorksheetFunction(Args) {
+        return Ok(gridmate::MakeDispatch<WorksheetFunctionObj>(state_));
+    }
 
     InvokeResult ActiveWorkbook(Args) {
         return CurrentBook() ? Ok(MakeWorkbook(state_, CurrentBook())) : Nothing();

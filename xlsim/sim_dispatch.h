@@ -23,6 +23,11 @@ using gridmate::InvokeResult;
 using gridmate::VariantArray;
 using Args = std::span<const Variant>;
 
+// Members the add-in reaches by name only (GetIdOfName), so their ids are xlsim's own.
+inline constexpr DispId kNumberFormatLocal = 0x449;
+inline constexpr DispId kWorksheetFunction = 0x5A0;
+inline constexpr DispId kWorksheetFunctionText = 0x5F6;
+
 // ---- arguments ----
 
 // The argument at i, Missing when there are fewer.

@@ -43,6 +43,8 @@ std::span<const MemberEntry<RangeObj>> RangeObj::Members() {
         {u"Text", xl::range::kText, &RangeObj::Text},
         {u"Parent", xl::range::kParent, &RangeObj::Worksheet},
         {u"Item", xl::range::kItem, &RangeObj::Item},
+        // With en-US settings the local format codes are the same as NumberFormat's.
+        {u"NumberFormatLocal", kNumberFormatLocal, &RangeObj::NumberFormat},
         {u"NumberFormat", xl::range::kNumberFormat, &RangeObj::NumberFormat,
          &RangeObj::PutNumberFormat},
         {u"MergeCells", xl::range::kMergeCells, &RangeObj::MergeCells},

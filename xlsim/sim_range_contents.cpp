@@ -27,8 +27,72 @@ Variant ShownValue(const Cell* cell) {
     return cell->value;
 }
 
-std::u16string CellText(const Cell* cell) {
-    return cell ? FormatValue(cell->value, cell->numberFormat) : std::u16string();
+// The width in pixels of a text in the default font (11-point Calibri at 96 dpi): digits and most
+// signs 7 pixels, narrow signs less, wide letters more.
+std::int32_t TextPixels(std::u16string_view text) {
+    std::int32_t pixels = 0;
+    for (const char16_t c : text) {
+        switch (c) {
+            case u'.':
+            case u',':
+            case u':':
+            case u';':
+            case u'\'':
+            case u'!':
+            case u'i':
+            case u'l':
+            case u'I':
+            case u'j':
+            case u' ':
+                pixels += 3;
+                break;
+            case u'-':
+            case u'(':
+            case u')':
+            case u'/':
+            case u'[':
+            case u']':
+                pixels += 4;
+                break;
+            case u'%':
+            case u'@':
+            case u'M':
+            case u'W':
+            case u'm':
+            case u'w':
+                pixels += 10;
+                break;
+            default:
+                pixels += 7;
+        }
+    }
+    return pixels;
+}
+
+// What a cell shows in its column. A number under a format other than General that does not fit
+// the column's width shows as "#" signs filling the cell, and so does a negative date or time
+// ("####" in Excel's words); General numbers are shortened as in a default-width column, texts
+// run over into the next cells. The built-in short date (format 14, "m/d/yyyy" in NumberFormat)
+// follows the system's short date format.
+std::u16string ShownText(const SimState& state, const Sheet& sheet, std::int32_t column,
+                         const Cell* cell) {
+    if (cell == nullptr) {
+        return {};
+    }
+    const bool shortDate = cell->numberFormat == u"m/d/yyyy";
+    std::u16string text = FormatValue(
+        cell->value, shortDate ? std::u16string_view(state.shortDateFormat) : cell->numberFormat);
+    const bool number = cell->value.IsDouble() || cell->value.IsInt() || cell->value.IsDate();
+    if (!number || cell->numberFormat.empty() || cell->numberFormat == u"General") {
+        return text;
+    }
+    // Padding of 5 pixels; 96 pixels to 72 points.
+    const auto room = static_cast<std::int32_t>(sheet.ColumnWidth(column) * 96.0 / 72.0 + 0.5) - 5;
+    const bool negativeDate = IsDateFormat(cell->numberFormat) && cell->value.AsDouble() < 0;
+    if (!negativeDate && TextPixels(text) <= room) {
+        return text;
+    }
+    return std::u16string(static_cast<std::size_t>(std::max(1, room / 7)), u'#');
 }
 
 // Range.Formula of one cell: the formula, or the constant as text.
@@ -160,31 +224,40 @@ InvokeResult RangeObj::ReadValues(bool raw) const {
 }
 
 InvokeResult RangeObj::Text(Args) {
-    // One text when every cell shows the same, else Null.
-    std::optional<std::u16string> common;
-    std::int64_t stored = 0;
+    // The text of several cells is Null unless every cell holds the same content under the
+    // same format; then it is what the first cell shows.
+    const Cell* first = nullptr;
+    bool firstSeen = false;
     bool differs = false;
+    auto same = [](const Cell* a, const Cell* b) {
+        const bool aUsed = a != nullptr && !a->IsUnused();
+        const bool bUsed = b != nullptr && !b->IsUnused();
+        if (!aUsed || !bUsed) {
+            return aUsed == bUsed;
+        }
+        return a->value == b->value && a->formula == b->formula &&
+               a->numberFormat == b->numberFormat;
+    };
+    std::int64_t stored = 0;
     for (const CellRect& a : areas_) {
         sheet_->ForEachStoredCell(a, [&](std::int32_t, std::int32_t, const Cell& cell) {
             ++stored;
-            std::u16string t = CellText(&cell);
-            if (!common) {
-                common = std::move(t);
-            } else if (*common != t) {
+            if (!firstSeen) {
+                first = &cell;
+                firstSeen = true;
+            } else if (!same(first, &cell)) {
                 differs = true;
             }
         });
     }
-    if (stored < CellCount()) {
-        if (common && !common->empty()) {
-            differs = true;
-        }
-        common = common.value_or(u"");
+    if (stored < CellCount() && firstSeen && !same(first, nullptr)) {
+        differs = true;  // some cells are empty, others are not
     }
     if (differs) {
         return Ok(Variant::Null());
     }
-    return Ok(Variant(common.value_or(u"")));
+    const CellRect& a = First();
+    return Ok(Variant(ShownText(*state_, *sheet_, a.left, sheet_->CellAt(a.top, a.left))));
 }
 
 InvokeResult RangeObj::Formula(Args) {

@@ -80,6 +80,37 @@ TEST_F(RangeFinderTest, OverlappingAreasOfTheSelectionAreSearchedOnce) {
     EXPECT_EQ(sheet1.ValueAt(u"C3"), Variant(u"xx"));
 }
 
+// A number too wide for its column shows as "####": Look in Text finds what the user sees, Look
+// in Value still finds the value, a date as its format shows it in a wide column.
+TEST_F(RangeFinderTest, ANumberTooWideForItsColumnIsSeenAsHashSigns) {
+    sheet1.SetValue(u"A1", Variant(1234567.891)).SetNumberFormat(u"A1", u"#,##0.00");
+    sheet1.SetValue(u"A2", Variant(45292.0)).SetNumberFormat(u"A2", u"yyyy-mm-dd");
+    struct Case {
+        LookIn lookIn;
+        const char16_t* text;
+        const char16_t* found;
+    };
+    const Case cases[] = {
+        {LookInText, u"##", u"A1 A2"},
+        {LookInText, u"1,234", u""},
+        {LookInValue, u"1234567", u"A1"},
+        {LookInValue, u"2024-01", u"A2"},
+        {LookInValue, u"#", u""},
+    };
+    for (const Case& c : cases) {
+        CSearchParams params = Search(IDS_CRIT_CONTAINS, c.text, u"A1:A2");
+        params.lookIn = c.lookIn;
+        CRangeFinder finder(params);
+        ASSERT_EQ(finder.Prepare(true), FindOk);
+        EXPECT_EQ(Walk(finder, true), c.found) << U16ToAscii(c.text);
+    }
+    sheet1.SetColumnWidth(1, 96);
+    CSearchParams wide = Search(IDS_CRIT_CONTAINS, u"1,234", u"A1:A2");
+    CRangeFinder finder(wide);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(Walk(finder, true), u"A1");
+}
+
 TEST_F(RangeFinderTest, ChangingDirectionContinuesFromTheCurrentCell) {
     sheet1.SetValue(u"A1:A4", Variant(u"x"));
     CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A4"));

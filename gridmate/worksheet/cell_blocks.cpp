@@ -149,7 +149,9 @@ class CBlockReader::View final : public ICellView {
                 text.clear();
                 return false;
             }
-            plan.shown = shown.value;
+            plan.shown = IsColumnTooNarrowText(shown.value)
+                             ? WorksheetAccess::Instance().TextOfValue(Object(), *value2)
+                             : shown.value;
         }
         text = ValueTextOf(plan.shown);
         return true;

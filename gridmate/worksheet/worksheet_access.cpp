@@ -167,10 +167,36 @@ bool WorksheetAccess::TryValueText(const DispatchRef& cell, std::u16string& text
         if (!shownText.ok()) {
             return false;
         }
-        plan.shown = shownText.value;
+        plan.shown = IsColumnTooNarrowText(shownText.value) ? TextOfValue(cell, value2.value)
+                                                            : shownText.value;
     }
     text = ValueTextOf(plan.shown);
     return true;
+}
+
+bool IsColumnTooNarrowText(const Variant& shown) {
+    return shown.IsString() && !shown.AsString().empty() &&
+           shown.AsString().find_first_not_of(u'#') == std::u16string::npos;
+}
+
+Variant WorksheetAccess::TextOfValue(const DispatchRef& cell, const Variant& value2) const {
+    const IdResult localId = cell.GetIdOfName(u"NumberFormatLocal");
+    if (localId.status != hr::kOk) {
+        return {};
+    }
+    const InvokeResult format = cell.Get(localId.id);
+    const DispatchRef& app = application_;
+    const IdResult functionsId = app.GetIdOfName(u"WorksheetFunction");
+    if (!format.ok() || !format.value.IsString() || functionsId.status != hr::kOk) {
+        return {};
+    }
+    const DispatchRef functions = app.Get(functionsId.id).Object();
+    const IdResult textId = functions.GetIdOfName(u"Text");
+    if (textId.status != hr::kOk) {
+        return {};
+    }
+    const InvokeResult text = functions.Call(textId.id, {value2, format.value});
+    return text.ok() && text.value.IsString() ? text.value : Variant();
 }
 
 ValueTextPlan PlanValueText(const Variant& format, const Variant& value2, const Variant& value) {

@@ -35,6 +35,9 @@ struct ValueTextPlan {
     bool needsText = false;
 };
 ValueTextPlan PlanValueText(const Variant& format, const Variant& value2, const Variant& value);
+// A number that does not fit its column shows as "#" signs only ("####"): its Text tells nothing
+// of its value.
+bool IsColumnTooNarrowText(const Variant& shown);
 // The text of a shown value: a string as it is, a number in up to 15 significant digits, else
 // empty.
 std::u16string ValueTextOf(const Variant& shown);
@@ -80,6 +83,10 @@ class WorksheetAccess {
     static bool IsRange(const DispatchRef& object);
     // The selection when it is a range; none otherwise (or without a workbook).
     DispatchRef SelectedRange() const;
+
+    // The value of a cell as its format shows it at any column width (Excel's TEXT function with
+    // the cell's local format codes, both reached by name); Empty when it cannot be had.
+    Variant TextOfValue(const DispatchRef& cell, const Variant& value2) const;
 
     // Texts of a range.
     std::u16string ValueText(const DispatchRef& cell) const;
