@@ -91,10 +91,8 @@ TEST_F(RangeFinderTest, ANumberTooWideForItsColumnIsSeenAsHashSigns) {
         const char16_t* found;
     };
     const Case cases[] = {
-        {LookInText, u"##", u"A1 A2"},
-        {LookInText, u"1,234", u""},
-        {LookInValue, u"1234567", u"A1"},
-        {LookInValue, u"2024-01", u"A2"},
+        {LookInText, u"##", u"A1 A2"},    {LookInText, u"1,234", u""},
+        {LookInValue, u"1234567", u"A1"}, {LookInValue, u"2024-01", u"A2"},
         {LookInValue, u"#", u""},
     };
     for (const Case& c : cases) {
