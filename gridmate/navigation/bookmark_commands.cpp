@@ -16,14 +16,14 @@ struct BookmarkLook {
 };
 
 constexpr std::array<BookmarkLook, 8> kBookmarkLooks = {{
-    {u"Veltrum_AddBookmark_Flag_Blue", BookmarkKind::BlueFlag, 0},
-    {u"Veltrum_AddBookmark_Flag_Red", BookmarkKind::RedFlag, 0},
-    {u"Veltrum_AddBookmark_Color_Yellow", BookmarkKind::Overlay, 0x00FFFF},
-    {u"Veltrum_AddBookmark_Color_Blue", BookmarkKind::Overlay, 0xFF0000},
-    {u"Veltrum_AddBookmark_Color_Green", BookmarkKind::Overlay, 0x00FF00},
-    {u"Veltrum_AddBookmark_Color_White", BookmarkKind::Overlay, 0xFFFFFF},
-    {u"Veltrum_AddBookmark_Color_Black", BookmarkKind::Overlay, 0x000000},
-    {u"Veltrum_AddBookmark_Color_Red", BookmarkKind::Overlay, 0x0000FF},
+    {u"Veltrum_AddBookmark_Flag_Blue", BookmarkKind::FlagBlue, 0},
+    {u"Veltrum_AddBookmark_Flag_Red", BookmarkKind::FlagRed, 0},
+    {u"Veltrum_AddBookmark_Color_Yellow", BookmarkKind::Color, 0x00FFFF},
+    {u"Veltrum_AddBookmark_Color_Blue", BookmarkKind::Color, 0xFF0000},
+    {u"Veltrum_AddBookmark_Color_Green", BookmarkKind::Color, 0x00FF00},
+    {u"Veltrum_AddBookmark_Color_White", BookmarkKind::Color, 0xFFFFFF},
+    {u"Veltrum_AddBookmark_Color_Black", BookmarkKind::Color, 0x000000},
+    {u"Veltrum_AddBookmark_Color_Red", BookmarkKind::Color, 0x0000FF},
 }};
 
 IBookmarksState* CurrentBookmarks(IFeatureHost& host) {

@@ -12,7 +12,7 @@
 namespace gridmate {
 
 // A bookmark's look.
-enum class BookmarkKind : std::int32_t { BlueFlag = 1, RedFlag = 2, Overlay = 3 };
+enum class BookmarkKind : std::int32_t { FlagBlue = 1, FlagRed = 2, Color = 3 };
 
 // The bookmarks of one window, as the ribbon's commands use them.
 class IBookmarksState : public virtual IWindowState {

@@ -11,7 +11,9 @@ namespace {
 using gridmate::win::ComPtr;
 using gridmate::win::UniqueVariant;
 
-constexpr wchar_t kStripClass[] = L"XlsimRibbonStrip";
+// The class of Excel's own ribbon window, which the add-in recognises by it (a focused ribbon
+// hides the highlight).
+constexpr wchar_t kStripClass[] = L"NetUIHWND";
 constexpr UINT kRefreshMessage = WM_APP + 1;
 
 constexpr COLORREF kStripFill = RGB(245, 246, 247);
@@ -747,11 +749,11 @@ void RibbonStrip::OpenDynamicMenu(const Control& control) {
     }
 }
 
-void RibbonStrip::OnClick(POINT p) {
+bool RibbonStrip::OnClick(POINT p) {
     for (std::size_t i = 0; i < tabRects_.size(); ++i) {
         if (PtInRect(&tabRects_[i], p)) {
             SelectTab(i);
-            return;
+            return false;
         }
     }
     for (Control& control : controls_) {
@@ -760,9 +762,10 @@ void RibbonStrip::OnClick(POINT p) {
             const bool arrow =
                 control.arrow.right > control.arrow.left && PtInRect(&control.arrow, p);
             Act(control, arrow);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 LRESULT CALLBACK RibbonStrip::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -803,9 +806,17 @@ LRESULT RibbonStrip::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Layout();
             InvalidateRect(window_, nullptr, FALSE);
             return 0;
-        case WM_LBUTTONDOWN:
-            OnClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        case WM_LBUTTONDOWN: {
+            // The ribbon takes the focus when clicked; after running a control's command it gives
+            // the focus back to the window that had it, as Excel's does.
+            const HWND before = GetFocus();
+            SetFocus(window_);
+            if (OnClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) && before != nullptr &&
+                before != window_ && GetFocus() == window_ && IsWindow(before)) {
+                SetFocus(before);
+            }
             return 0;
+        }
         case WM_TIMER:
             if (wParam == 1) {
                 KillTimer(window_, 1);

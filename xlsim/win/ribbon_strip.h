@@ -102,7 +102,8 @@ class RibbonStrip {
     void Layout();
     void Paint(HDC dc, const RECT& client);
     void PaintControl(HDC dc, const Control& control);
-    void OnClick(POINT point);
+    // True when a control's command ran.
+    bool OnClick(POINT point);
     bool Act(Control& control, bool arrowPart);
     void OpenMenu(const Control& control, bool children);
     void OpenDynamicMenu(const Control& control);

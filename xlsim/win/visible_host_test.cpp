@@ -131,6 +131,8 @@ class VisibleHostTest : public ::testing::Test {
         ReleaseDC(nullptr, screen);
         ASSERT_EQ(actual, dpi);
         ASSERT_EQ(View().Dpi(), dpi);
+        // The add-in's highlight would lie over the cells whose pixels are read: off with it.
+        ASSERT_TRUE(driver_->ClickRibbon(L"Veltrum_ShowHighLightCell"));
         driver_->Select(u"A1");
         driver_->Wheel(-1);  // scrolled, so the first visible row is not the first row
         driver_->Pump(100);

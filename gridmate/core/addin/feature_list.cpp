@@ -2,14 +2,16 @@
 // lines is the order in which features hear of each event.
 #include "gridmate/core/addin/addin_connection.h"
 #include "gridmate/core/addin/help_commands.h"
-#include "gridmate/navigation/bookmark_commands.h"
+#include "gridmate/highlight/highlight_feature.h"
+#include "gridmate/navigation/bookmarks_feature.h"
 #include "gridmate/navigation/navigation_feature.h"
 
 namespace gridmate {
 
 void RegisterFeatures(FeatureSet& features, IFeatureHost& host) {
     RegisterNavigation(features, host);
-    RegisterBookmarkCommands(features, host);
+    RegisterBookmarks(features, host);
+    RegisterHighlight(features, host);
     RegisterHelpCommands(features, host);
 }
 

@@ -89,6 +89,12 @@ void CWindowTracker::Track(const HookMessage& message) {
             if (lastFocusedMain_ != 0 && registry_.Owner()->Application()) {
                 registry_.CurrentItem(true);
             }
+            // The focus moving between the ribbon and the grid shows or hides the highlight at
+            // the next update: let it come.
+            if (HasClass(message.window, window_class::kRibbon) ||
+                HasClass(message.window, window_class::kGrid)) {
+                uiUpdate_.Restart();
+            }
             break;
         case wm::kDestroy:
             // A main window going away takes its state along; a new window that gets the same
@@ -167,8 +173,12 @@ void CWindowTracker::SelectionChanged(const DispatchRef& sheet, const DispatchRe
         const SelectionChange change{sheet, target, sheetName, address};
         features_.ForEachListener([&](IFeatureEvents& f) { f.OnSelectionChanged(*item, change); });
     }
-    if (const auto corner = cellLocator_ ? cellLocator_(target) : std::nullopt) {
-        if (const WindowHandle grid = windows_.WindowFromPoint(*corner); grid != 0) {
+    // The keyboard goes back to the grid. Only to a window inside the main window the selection
+    // changed in: focusing another program's window, or another Excel window lying over the cell,
+    // would bring that window to the front.
+    if (const auto corner = item && cellLocator_ ? cellLocator_(target) : std::nullopt) {
+        const WindowHandle grid = windows_.WindowFromPoint(*corner);
+        if (grid != 0 && windows_.RootAncestor(grid) == item->MainWindow()) {
             windows_.SetFocus(grid);
         }
     }

@@ -142,6 +142,10 @@ TEST_F(WindowTrackerTest, OnlyExcelWindowsArmTheTimer) {
         {kScrollBar, wm::kWindowPosChanged, false},
         {kEdit, wm::kHScroll, false},
         {kGrid, 0x000F /* WM_PAINT */, false},
+        // The focus going to the ribbon or back to the grid: the highlight follows it.
+        {kRibbon, wm::kSetFocus, true},
+        {kGrid, wm::kSetFocus, true},
+        {kEdit, wm::kSetFocus, false},
     };
     for (const auto& c : cases) {
         Send(c.window, c.message);
@@ -196,6 +200,22 @@ TEST_F(WindowTrackerTest, SelectionRoadReachesEveryListenerInOrder) {
 
     timer_.Advance(10);
     EXPECT_EQ(dialog_.refreshes, 1);
+}
+
+TEST_F(WindowTrackerTest, TheFocusGoesOnlyToAWindowOfTheSelectionsMainWindow) {
+    Item();
+    constexpr WindowHandle kOtherMain = 0x200;
+    constexpr WindowHandle kOtherGrid = 0x202;
+    windows_.Add(kOtherMain, u"XLMAIN");
+    windows_.Add(kOtherGrid, u"EXCEL7", kOtherMain);
+    features_.cellCorner = ScreenPoint{300, 400};
+    // Another Excel window, or another program, lies over the cell.
+    windows_.windowsAtPoints[{300, 400}] = kOtherGrid;
+    SelectByUser(u"B2");
+    EXPECT_TRUE(windows_.focusedByAddin.empty());
+    windows_.windowsAtPoints[{300, 400}] = kGrid;
+    SelectByUser(u"B3");
+    EXPECT_EQ(windows_.focusedByAddin, (std::vector<WindowHandle>{kGrid}));
 }
 
 TEST_F(WindowTrackerTest, HistoryOwnMovesDoNotInvalidateTheRibbon) {

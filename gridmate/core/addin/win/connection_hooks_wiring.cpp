@@ -2,6 +2,7 @@
 // Win32 window system, thread timers and hooks, with the settings kept in the registry, the help
 // pages opened by the shell and the tool windows of ui/.
 #include <memory>
+#include <optional>
 
 #include "gridmate/core/addin/addin_connection.h"
 #include "gridmate/core/addin/connection_hooks.h"
@@ -9,6 +10,8 @@
 #include "gridmate/core/addin/win/tool_windows.h"
 #include "gridmate/core/settings/win/registry_settings_backend.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
+#include "gridmate/highlight/win/highlight_cell.h"
+#include "gridmate/navigation/win/bookmark_windows.h"
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/win/desktop_info.h"
 #include "gridmate/worksheet/worksheet_access.h"
@@ -30,14 +33,26 @@ class WiredConnection final : public IConnectionHooks {
                                         return std::shared_ptr<ISettingsBackend>(
                                             CRegistrySettingsBackend::ForModule(u"Veltrum\\Excel"));
                                     },
-                                    // Cell geometry on screen is not wired yet: the focus stays.
-                                    CellLocator{}, win::OpenHelpPage}) {
+                                    GridCellCorner, win::OpenHelpPage}) {
         // Long unions and the text tools' runs show the progress window of ui/.
         const ProgressFactory progress = [] { return std::make_unique<ui::CProgressDialog>(); };
         SelectionEngine().SetProgressFactory(progress);
         WorksheetAccess::Instance().SetProgressFactory(progress);
         // Screen facts for the cell geometry: tool windows move off the selected cell.
         WorksheetAccess::Instance().SetDesktop(std::make_shared<win::Win32DesktopInfo>());
+        // The bookmarks draw their marks over the grid.
+        SetBookmarkWindows(win::MakeBookmarkWindows());
+        SetHighlightWindows(win::MakeHighlightWindows());
+    }
+
+    // Where a selected cell is on the screen: the keyboard focus goes to the window there (the
+    // grid) after each selection change.
+    static std::optional<ScreenPoint> GridCellCorner(const DispatchRef& target) {
+        const ScreenRect cell = WorksheetAccess::Instance().CellScreenRect(target);
+        if (!cell.ok) {
+            return std::nullopt;
+        }
+        return ScreenPoint{static_cast<std::int32_t>(cell.x), static_cast<std::int32_t>(cell.y)};
     }
 
     void OnConnected(IAddinHost& host) override { connection_.OnConnected(host); }
