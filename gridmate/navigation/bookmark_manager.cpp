@@ -196,12 +196,13 @@ void CBookmarkManager::Previous() {
 }
 
 void CBookmarkManager::GoToCursor() {
-    const auto place = Cursor();
-    if (!place) {
-        return;
+    if (const auto place = Cursor()) {
+        SelectCell(place->first, place->second);
     }
-    const DispatchRef range =
-        WorksheetAccess::Instance().FindRange(place->second, place->first, u"");
+}
+
+void CBookmarkManager::SelectCell(const std::u16string& sheet, const std::u16string& address) {
+    const DispatchRef range = WorksheetAccess::Instance().FindRange(address, sheet, u"");
     if (!range) {
         return;
     }

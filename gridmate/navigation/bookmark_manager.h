@@ -66,6 +66,10 @@ class CBookmarkManager {
     // Where Next and Previous start from: a sheet and an address, or none (the end position).
     std::optional<std::pair<std::u16string, std::u16string>> Cursor() const;
     IBookmarkList* List() const { return list_.get(); }
+    // Selects a cell of a sheet of the active workbook, bringing the sheet forward first;
+    // failures are ignored.
+    static void SelectCell(const std::u16string& sheet, const std::u16string& address);
+
     // The list is made after the manager, which it shows.
     void SetList(std::unique_ptr<IBookmarkList> list) { list_ = std::move(list); }
 

@@ -59,7 +59,7 @@ void SetBookmarkWindows(BookmarkWindows windows) {
 BookmarksState::BookmarksState(CWindowItem& item)
     : mask_(Windows().overlay, item.MainWindow()), manager_(mask_) {
     if (Windows().list) {
-        manager_.SetList(Windows().list(manager_));
+        manager_.SetList(Windows().list(manager_, item.MainWindow()));
     }
     mask_.SetColourOpacity(item.Options().bookmarkOpacity);
     mask_.Attach(item.Owner());

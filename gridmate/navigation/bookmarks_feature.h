@@ -19,7 +19,8 @@ namespace gridmate {
 
 struct BookmarkWindows {
     MaskOverlayFactory overlay;
-    std::function<std::unique_ptr<IBookmarkList>(CBookmarkManager&)> list;
+    // The list of a window's bookmarks, owned by its Excel main window.
+    std::function<std::unique_ptr<IBookmarkList>(CBookmarkManager&, WindowHandle owner)> list;
 };
 
 // The process-wide factories, read when a window's state is made.

@@ -14,6 +14,10 @@
 // The product picture, a PNG resource drawn from pictures/318.svg.
 #define IDB_ABOUT_PICTURE 318
 
+// Bookmarks list
+#define IDD_BOOKMARKS 171
+#define IDC_BOOKMARK_LIST 1052
+
 // Progress window
 #define IDD_PROGRESS 377
 #define IDC_PROGRESS_BAR 1012

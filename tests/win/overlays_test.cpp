@@ -4,6 +4,8 @@
 // compositor, so the screen shows layered windows without their alpha and key colour.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -347,6 +349,140 @@ TEST_F(OverlaysTest, ARenamedSheetKeepsItsBookmarksAndMarks) {
     // Deleting it under the new name takes its mark away.
     Click(L"Veltrum_DeleteBookmark");
     EXPECT_EQ(PaintedBy(Flags()).At(Cloth(b3, 16).x, Cloth(b3, 16).y), kKey);
+}
+
+// The list of the bookmarks: the window of the ribbon's Show All.
+class BookmarkListTest : public OverlaysTest {
+  protected:
+    HWND List() const {
+        for (HWND window : ThreadWindows()) {
+            wchar_t name[64] = {};
+            GetWindowTextW(window, name, 64);
+            if (std::wstring_view(name) == L"Bookmarks" && IsWindowVisible(window)) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+    HWND ListView() const { return GetDlgItem(List(), 1052); }
+    std::vector<std::wstring> Rows() const {
+        std::vector<std::wstring> rows;
+        const HWND list = ListView();
+        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            std::wstring row;
+            for (int column = 0; column < 2; ++column) {
+                wchar_t text[256] = {};
+                LVITEMW item{};
+                item.iSubItem = column;
+                item.pszText = text;
+                item.cchTextMax = 256;
+                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(&item));
+                row += (column == 0 ? L"" : L"|") + std::wstring(text);
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    int SelectedRow() const {
+        return static_cast<int>(
+            SendMessageW(ListView(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
+    // Selects a row of the list as its keyboard and mouse do: the list view's selection state,
+    // which tells the dialog with LVN_ITEMCHANGED.
+    void ClickRow(int index) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(ListView(), LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&state));
+        driver_->Pump(150);
+    }
+};
+
+TEST_F(BookmarkListTest, ShowsAGroupPerSheetWithTheCellsTextsAndFollowsTheSelection) {
+    driver_->Select(u"B3:B4");
+    Click(L"Veltrum_AddBookmark_Flag_Blue");
+    driver_->ClickTab(u"Texts");
+    driver_->Select(u"A2");
+    Click(L"Veltrum_AddBookmark_Color_Green");
+    Click(L"Veltrum_ListBookmark");
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(GetWindow(List(), GW_OWNER), Main());
+    EXPECT_EQ(Rows(),
+              (std::vector<std::wstring>{L"Summary|", L"    $B$3|1,250.00", L"    $B$4|980.00",
+                                         L"Texts|", L"    $A$2|apple"}));
+    // Selecting a row selects its cell (on its sheet).
+    ClickRow(2);
+    EXPECT_EQ(driver_->SelectionAddress(), u"Summary!$B$4");
+    // Selecting a bookmarked cell in Excel selects its row.
+    driver_->Select(u"B3");
+    EXPECT_EQ(SelectedRow(), 1);
+    // A group's row selects nothing.
+    ClickRow(3);
+    EXPECT_EQ(driver_->SelectionAddress(), u"Summary!$B$3");
+    // An edited bookmarked cell shows its new text.
+    driver_->Select(u"B4");
+    driver_->Type(L"77");
+    driver_->Key(VK_RETURN);
+    driver_->Pump(100);
+    EXPECT_EQ(Rows()[2], L"    $B$4|77.00");
+}
+
+TEST_F(BookmarkListTest, DeletingAndRenamingChangeTheOpenList) {
+    driver_->Select(u"B3");
+    Click(L"Veltrum_AddBookmark_Flag_Blue");
+    driver_->ClickTab(u"Texts");
+    driver_->Select(u"A2");
+    Click(L"Veltrum_AddBookmark_Flag_Red");
+    Click(L"Veltrum_ListBookmark");
+    ASSERT_NE(List(), nullptr);
+    // Deleting the only bookmark of a sheet removes its group.
+    Click(L"Veltrum_DeleteBookmark");
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Summary|", L"    $B$3|1,250.00"}));
+    // Renaming a sheet renames its group.
+    ASSERT_TRUE(driver_->RenameSheet(u"Summary", L"Totals"));
+    driver_->Pump(200);
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Totals|", L"    $B$3|1,250.00"}));
+    // Closed and opened again: rebuilt.
+    SendMessageW(List(), WM_CLOSE, 0, 0);
+    driver_->Pump(50);
+    EXPECT_EQ(List(), nullptr);
+    Click(L"Veltrum_ListBookmark");
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
+// Not a check: pictures of the overlays and the list for docs/images, taken when
+// GM_OVERLAY_SHOTS names a folder (Windows path) to write BMP files into.
+TEST_F(BookmarkListTest, Screenshots) {
+    wchar_t folder[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"GM_OVERLAY_SHOTS", folder, MAX_PATH) == 0) {
+        GTEST_SKIP() << "GM_OVERLAY_SHOTS is not set";
+    }
+    const std::wstring out = std::wstring(folder) + L"\\";
+    driver_->Select(u"B3:C4");
+    Click(L"Veltrum_AddBookmark_Flag_Blue");
+    driver_->Select(u"E6");
+    Click(L"Veltrum_AddBookmark_Flag_Red");
+    driver_->Select(u"D7");
+    Click(L"Veltrum_AddBookmark_Color_Yellow");
+    driver_->Select(u"E7");
+    Click(L"Veltrum_AddBookmark_Color_Green");
+    driver_->Select(u"F7");
+    Click(L"Veltrum_AddBookmark_Color_Black");
+    driver_->Select(u"A10");
+    Click(L"Veltrum_ShowHighLightCell");  // off: the marks alone
+    driver_->Pump(200);
+    HostDriver::CaptureWindow(Main()).SaveBmp(out + L"bookmarks.bmp");
+    Click(L"Veltrum_ShowHighLightCell");  // on again
+    driver_->Select(u"D5");
+    driver_->Pump(200);
+    HostDriver::CaptureWindow(Main()).SaveBmp(out + L"highlight.bmp");
+    Click(L"Veltrum_ListBookmark");
+    driver_->Pump(300);
+    HostDriver::CaptureWindow(List()).SaveBmp(out + L"bookmark-list.bmp");
 }
 
 // The highlight with the arms the settings give it.

@@ -306,6 +306,12 @@ void GridView::TakeWindow(HWND main) {
     Workbook* previous = excel_.ActiveWorkbook();
     const auto hwnd = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(main));
     const bool sameWindow = book_.window.hwnd == hwnd && previous == &book_;
+    if (sameWindow) {
+        // xlsim's state is this window's: what the add-in (or a dialog) changed while the window
+        // was not in front stays, and the view follows it.
+        Sync();
+        return;
+    }
     book_.window.hwnd = hwnd;
     if (sheet_ != nullptr) {
         book_.SetActiveSheet(*sheet_);
@@ -317,9 +323,6 @@ void GridView::TakeWindow(HWND main) {
     Publish();
     seenSelection_ = ActiveSheet().selection;
     seenSheet_ = &ActiveSheet();
-    if (sameWindow) {
-        return;
-    }
     if (previous != &book_) {
         if (previous != nullptr) {
             Raise(xl::event::kWorkbookDeactivate, {excel_.WorkbookObject(*previous)});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "gridmate/navigation/win/bookmarks_dialog.h"
 #include "ui/cell_mask_wnd.h"
 
 namespace gridmate::win {
@@ -48,6 +49,9 @@ BookmarkWindows MakeBookmarkWindows() {
             return nullptr;
         }
         return overlay;
+    };
+    windows.list = [](CBookmarkManager&, WindowHandle owner) -> std::unique_ptr<IBookmarkList> {
+        return std::make_unique<CBookmarksDialog>(reinterpret_cast<HWND>(owner));
     };
     return windows;
 }
