@@ -455,7 +455,10 @@ TEST_F(BookmarkListTest, DeletingAndRenamingChangeTheOpenList) {
 }
 
 // Not a check: pictures of the overlays and the list for docs/images, taken when
-// GM_OVERLAY_SHOTS names a folder (Windows path) to write BMP files into.
+// GM_OVERLAY_SHOTS names a folder (Windows path) to write BMP files into. Run it inside a Wine
+// virtual desktop (`wine explorer /desktop=shot,1280x1024 overlays_test.exe ...`) so that Wine
+// draws the list's title bar and frame itself; without a desktop they are left to an absent
+// window manager and the picture shows the client area alone.
 TEST_F(BookmarkListTest, Screenshots) {
     wchar_t folder[MAX_PATH] = {};
     if (GetEnvironmentVariableW(L"GM_OVERLAY_SHOTS", folder, MAX_PATH) == 0) {
