@@ -8,6 +8,8 @@
 #include "gridmate/core/automation/for_each_item.h"
 #include "gridmate/search/range_finder.h"
 #include "gridmate/search/selection_engine.h"
+#include "gridmate/selection/modify_selection.h"
+#include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
 
@@ -81,9 +83,77 @@ class HiddenProgress {
     IProgressSink* progress_;
 };
 
+// The rectangles of a range (its absolute A1 address); none when it cannot be read.
+std::optional<CellBoxes> BoxesOf(const DispatchRef& range) {
+    return ParseA1Boxes(WorksheetAccess::Instance().AddressText(range));
+}
+
+DispatchRef SheetOf(const RangeDataPtr& match) {
+    return match->worksheet ? match->worksheet : match->range.Get(xl::range::kWorksheet).Object();
+}
+
+// Narrows the matches to the first cell, or to all but the first cell, of the search order. False
+// when nothing is left.
+bool NarrowToFirstCell(std::vector<RangeDataPtr>& matches, bool exceptFirst) {
+    const RangeDataPtr first = matches.front();
+    const std::optional<CellBoxes> boxes = BoxesOf(first->range);
+    if (!boxes || boxes->empty()) {
+        return false;
+    }
+    const CellBox firstCell{boxes->front().top, boxes->front().left, boxes->front().top,
+                            boxes->front().left};
+    const DispatchRef sheet = SheetOf(first);
+    if (!exceptFirst) {
+        DispatchRef cell = RangeOfBoxes(sheet, {firstCell});
+        matches.assign(1, MakeRangeData(std::move(cell), first->worksheet));
+        return static_cast<bool>(matches.front()->range);
+    }
+    CellBoxes rest;
+    for (const CellBox& box : *boxes) {
+        const CellBoxes parts = SubtractBox(box, firstCell);
+        rest.insert(rest.end(), parts.begin(), parts.end());
+    }
+    std::vector<RangeDataPtr> narrowed;
+    if (!rest.empty()) {
+        DispatchRef remaining = RangeOfBoxes(sheet, rest);
+        if (!remaining) {
+            return false;
+        }
+        narrowed.push_back(MakeRangeData(std::move(remaining), first->worksheet));
+    }
+    narrowed.insert(narrowed.end(), matches.begin() + 1, matches.end());
+    matches = std::move(narrowed);
+    return !matches.empty();
+}
+
+std::int64_t CellCount(const std::vector<RangeDataPtr>& matches) {
+    std::int64_t count = 0;
+    for (const RangeDataPtr& match : matches) {
+        std::int32_t cells = 0;
+        if (match->range.GetInt(xl::range::kCount, cells) && cells > 0) {
+            count += cells;
+        }
+    }
+    return count;
+}
+
+// Combines what is about to be selected on one sheet with Excel's selection there; the range
+// to select, or empty when no cell is left.
+DispatchRef CombineWithSelection(SelectionCombine how, const DispatchRef& united,
+                                 const DispatchRef& sheet) {
+    SheetSelection present;
+    const std::optional<CellBoxes> made = BoxesOf(united);
+    if (!made || !ReadSelection(present) || !present.sheet.SameObject(sheet)) {
+        return united;
+    }
+    const CellBoxes result = CombineSelections(how, present.boxes, *made);
+    return result.empty() ? DispatchRef() : RangeOfBoxes(sheet, result);
+}
+
 }  // namespace
 
-bool SelectMatches(const CSearchParams& params, IProgressSink* progress, SelectedMatches& result) {
+bool SelectMatches(const CSearchParams& params, IProgressSink* progress, SelectedMatches& result,
+                   const SelectOptions& options) {
     result = {};
     CRangeFinder finder(params);
     finder.AttachProgress(progress);
@@ -91,16 +161,23 @@ bool SelectMatches(const CSearchParams& params, IProgressSink* progress, Selecte
     if (finder.CollectMatches(matches)) {
         return true;
     }
+    if (options.nothingOnCancel && progress != nullptr && progress->IsCancelled()) {
+        return true;
+    }
+    if (options.range != SelectAllMatches && !IsRowOrColumnCriterion(params.criterion.id)) {
+        if (!NarrowToFirstCell(matches, options.range == SelectExceptFirstCell)) {
+            return true;
+        }
+        // Every entry is a range now, counted by its cells.
+        const std::int64_t cells = CellCount(matches);
+        if (cells < 1) {
+            return true;
+        }
+    }
     const int id = params.criterion.id;
     std::int64_t count = static_cast<std::int64_t>(matches.size());
-    if (IsWholeCandidate(id)) {
-        count = 0;
-        for (const RangeDataPtr& match : matches) {
-            std::int32_t cells = 0;
-            if (match->range.GetInt(xl::range::kCount, cells) && cells > 0) {
-                count += cells;
-            }
-        }
+    if (IsWholeCandidate(id) || options.range != SelectAllMatches) {
+        count = CellCount(matches);
     }
     if (count < 1) {
         return true;
@@ -142,6 +219,18 @@ bool SelectMatches(const CSearchParams& params, IProgressSink* progress, Selecte
         }
         if (sheet) {
             sheet.Call(xl::worksheet::kActivate);
+        }
+        if (options.combine != SelectionCombine::Replace && params.within != WithinWorkbook) {
+            united =
+                CombineWithSelection(options.combine, united,
+                                     sheet ? sheet : united.Get(xl::range::kWorksheet).Object());
+            if (!united) {
+                result = {};
+                return true;  // no cell is left: the selection stays as it was
+            }
+            result.first = MakeRangeData(united, sheet);
+            std::int32_t cells = 0;
+            result.count = united.GetInt(xl::range::kCount, cells) ? cells : result.count;
         }
         united.Call(xl::range::kSelect);
     }

@@ -17,9 +17,10 @@ class SelectMatchesTest : public FinderFixture {
     }
 
     // Selects and returns the count; -1 when nothing was selected.
-    std::int64_t Select(const CSearchParams& params, IProgressSink* progress = nullptr) {
+    std::int64_t Select(const CSearchParams& params, IProgressSink* progress = nullptr,
+                        const SelectOptions& options = {}) {
         SelectedMatches result;
-        if (SelectMatches(params, progress, result)) {
+        if (SelectMatches(params, progress, result, options)) {
             EXPECT_EQ(result.count, 0);
             EXPECT_FALSE(result.first);
             return -1;
@@ -153,6 +154,74 @@ TEST_F(SelectMatchesTest, CancelSelectsWhatWasCollected) {
     cancelling.cancelAfter = 2;
     EXPECT_EQ(Select(params, &cancelling), 1);
     EXPECT_EQ(SelectionOf(sheet1), u"A1");
+}
+
+TEST_F(SelectMatchesTest, WithNothingOnCancelACancelledApplyLeavesTheSelection) {
+    sheet1.SetValue(u"A1:A10", Variant(u"x"));
+    book.SetActiveSheet(sheet1);
+    sheet1.Select(u"C3");
+    CancellingProgress cancelling;
+    cancelling.cancelAfter = 2;
+    SelectOptions options;
+    options.nothingOnCancel = true;
+    EXPECT_EQ(Select(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A10"), &cancelling, options), -1);
+    EXPECT_EQ(SelectionOf(sheet1), u"C3");
+}
+
+TEST_F(SelectMatchesTest, FirstCellOnlyAndExceptFirstCell) {
+    sheet1.SetValue(u"A1", Variant(u"a")).SetValue(u"B1", Variant(u"ba"));
+    sheet1.SetValue(u"A2", Variant(u"c")).SetValue(u"B3", Variant(u"a"));
+    sheet1.SetComment(u"A1:B2", u"note");
+    book.SetActiveSheet(sheet1);
+    struct Case {
+        int criterion;
+        SelectRange range;
+        std::int64_t count;
+        std::u16string_view selection;
+    };
+    const Case cases[] = {
+        {IDS_CRIT_CONTAINS, SelectAllMatches, 3, u"A1:B1,B3"},
+        {IDS_CRIT_CONTAINS, SelectFirstCellOnly, 1, u"A1"},
+        {IDS_CRIT_CONTAINS, SelectExceptFirstCell, 2, u"B1,B3"},
+        // A criterion whose candidates are the matches: the first cell of the first range.
+        {IDS_CRIT_HAS_COMMENT, SelectFirstCellOnly, 1, u"A1"},
+        {IDS_CRIT_HAS_COMMENT, SelectExceptFirstCell, 3, u"A2:B2,B1"},
+    };
+    for (const Case& c : cases) {
+        sheet1.Select(u"D5");
+        SelectOptions options;
+        options.range = c.range;
+        EXPECT_EQ(Select(Search(c.criterion, u"a"), nullptr, options), c.count) << c.range;
+        EXPECT_EQ(SelectionOf(sheet1), c.selection) << c.range;
+    }
+}
+
+TEST_F(SelectMatchesTest, MatchesAreAddedToSubtractedFromOrIntersectedWithTheSelection) {
+    sheet1.SetValue(u"A1", Variant(u"a")).SetValue(u"B2", Variant(u"a"));
+    sheet1.SetValue(u"C3", Variant(u"a"));
+    book.SetActiveSheet(sheet1);
+    struct Case {
+        SelectionCombine how;
+        std::int64_t count;  // -1: no cell left, the selection stays
+        std::u16string_view selection;
+    };
+    const Case cases[] = {
+        {SelectionCombine::Add, 9, u"A1:C3"},
+        {SelectionCombine::Subtract, 6, u"A3:B3,A2,C2,B1:C1"},
+        {SelectionCombine::Intersect, 3, u"A1,B2,C3"},
+    };
+    for (const Case& c : cases) {
+        sheet1.Select(u"A1:C3");
+        SelectOptions options;
+        options.combine = c.how;
+        EXPECT_EQ(Select(Search(IDS_CRIT_CONTAINS, u"a"), nullptr, options), c.count);
+        EXPECT_EQ(SelectionOf(sheet1), c.selection);
+    }
+    sheet1.Select(u"B2");
+    SelectOptions subtract;
+    subtract.combine = SelectionCombine::Subtract;
+    EXPECT_EQ(Select(Search(IDS_CRIT_CONTAINS, u"a"), nullptr, subtract), -1);
+    EXPECT_EQ(SelectionOf(sheet1), u"B2");
 }
 
 }  // namespace

@@ -10,11 +10,16 @@
 //   window_screens.exe formula-editor [unfolded|folded|diagnostic]
 //                                  the Formula Editor on a long nested formula (its inner calls
 //                                  folded), or on a formula with slips, the caret on one of them
+//   window_screens.exe selection   the Selection Helper
+//   window_screens.exe modify      Modify Selection on its Move/Resize page
+//   window_screens.exe filter      Modify Selection on its Filter page
 //
 // Like Excel, the program is per-monitor DPI aware, so the windows show at the screen's DPI.
 #include <windows.h>
 
 #include <objbase.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -27,6 +32,8 @@
 #include "gridmate/formula/editor/win/formula_editor.h"
 #include "gridmate/resources/resource_ids.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
+#include "gridmate/selection/dialogs/win/modify_selection_dialog.h"
+#include "gridmate/selection/dialogs/win/select_range_dialog.h"
 #include "shared/win/scintilla_library.h"
 #include "testing/win/message_pump.h"
 #include "ui/progress_dialog.h"
@@ -176,9 +183,35 @@ int wmain(int argc, wchar_t** argv) {
         gridmate::testing::PumpMessages(400);
         Report(editor);
         KeepOpen(editor);
+    } else if (which == L"selection") {
+        auto* dialog = gridmate::selection::CSelectRangeDialog::Open(nullptr, nullptr);
+        if (dialog == nullptr) {
+            return 1;
+        }
+        const HWND window = dialog->Handle();
+        SetDlgItemTextW(window, IDC_PARAM1, L"total");
+        SetDlgItemTextW(window, IDC_RESULT, L"12 cells selected");
+        gridmate::testing::PumpMessages(300);
+        Report(window);
+        KeepOpen(window);
+    } else if (which == L"modify" || which == L"filter") {
+        auto* dialog = gridmate::selection::CModifySelectionDialog::Open(nullptr, nullptr, nullptr);
+        if (dialog == nullptr) {
+            return 1;
+        }
+        const HWND window = dialog->Handle();
+        const int page = which == L"modify" ? 1 : 0;
+        const HWND tabs = GetDlgItem(window, IDC_TABS);
+        SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+        NMHDR change{tabs, static_cast<UINT_PTR>(IDC_TABS), static_cast<UINT>(TCN_SELCHANGE)};
+        SendMessageW(window, WM_NOTIFY, IDC_TABS, reinterpret_cast<LPARAM>(&change));
+        gridmate::testing::PumpMessages(300);
+        Report(window);
+        KeepOpen(window);
     } else {
         std::fwprintf(stderr,
-                      L"usage: window_screens.exe about|progress|find|formula-editor [mode]\n");
+                      L"usage: window_screens.exe "
+                      L"about|progress|find|formula-editor [mode]|selection|modify|filter\n");
         status = 2;
     }
     CoUninitialize();

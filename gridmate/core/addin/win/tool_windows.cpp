@@ -8,6 +8,8 @@
 #include "gridmate/core/addin/win/about_dialog.h"
 #include "gridmate/formula/editor/win/formula_editor.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
+#include "gridmate/selection/dialogs/win/modify_selection_dialog.h"
+#include "gridmate/selection/dialogs/win/select_range_dialog.h"
 
 namespace gridmate::win {
 namespace {
@@ -47,6 +49,20 @@ void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
         OpenFormulaEditor(ExcelMainWindowInFront());
     };
     features.AddCommand(std::move(formulaEditor));
+
+    RibbonCommand selection;
+    selection.id = u"Veltrum_Selection";
+    selection.action = [](std::u16string_view, bool) {
+        selection::CSelectRangeDialog::Open(nullptr, ExcelMainWindowInFront());
+    };
+    features.AddCommand(std::move(selection));
+
+    RibbonCommand modify;
+    modify.id = u"Veltrum_Modify";
+    modify.action = [](std::u16string_view, bool) {
+        selection::CModifySelectionDialog::Open(nullptr, ExcelMainWindowInFront(), nullptr);
+    };
+    features.AddCommand(std::move(modify));
 }
 
 }  // namespace gridmate::win
