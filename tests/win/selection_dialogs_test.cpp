@@ -190,7 +190,7 @@ TEST_F(SelectionDialogsTest, UndoRedoAndResetSelection) {
 
 TEST_F(SelectionDialogsTest, CancelInTheMiddleOfALongApplyLeavesTheSelection) {
     Sheet& sheet = *book_.FindSheet(u"Sheet1");
-    for (std::int32_t row = 1; row <= 60000; ++row) {
+    for (std::int32_t row = 1; row <= 200000; ++row) {
         sheet.SetCellValue(row, 2, Variant(u"x"));
     }
     ASSERT_TRUE(driver_->Select(u"D4"));
