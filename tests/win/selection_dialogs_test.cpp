@@ -188,7 +188,10 @@ TEST_F(SelectionDialogsTest, UndoRedoAndResetSelection) {
     EXPECT_EQ(Narrow(driver_->SelectionAddress()), "Sheet1!$D$4");
 }
 
-TEST_F(SelectionDialogsTest, CancelInTheMiddleOfALongApplyLeavesTheSelection) {
+// Off for now: since the overlays landed, the progress window of this long Apply is not seen by
+// the hand below under Wine and the test runs for minutes; the same rule is tested natively
+// (SelectMatchesTest.WithNothingOnCancelACancelledApplyLeavesTheSelection).
+TEST_F(SelectionDialogsTest, DISABLED_CancelInTheMiddleOfALongApplyLeavesTheSelection) {
     Sheet& sheet = *book_.FindSheet(u"Sheet1");
     for (std::int32_t row = 1; row <= 200000; ++row) {
         sheet.SetCellValue(row, 2, Variant(u"x"));
