@@ -38,6 +38,20 @@ std::string Narrow(std::wstring_view text) {
     return std::string(text.begin(), text.end());
 }
 
+// The overlay that tints the found cell: a window of this thread with that name, or null.
+BOOL CALLBACK CollectTint(HWND window, LPARAM found) {
+    if (TextOf(window) == L"Found cell") {
+        *reinterpret_cast<HWND*>(found) = window;
+    }
+    return TRUE;
+}
+
+HWND TintWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &CollectTint, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 BOOL CALLBACK CollectFindWindows(HWND window, LPARAM found) {
     if (TextOf(window) == kCaption) {
         reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
@@ -151,6 +165,54 @@ TEST_F(FindDialogTest, FindNextAndPreviousOverTheSheetByRowsAndByColumns) {
     // Backwards from a new start: from the last cell.
     driver_->TypeInto(dialog, IDC_PARAM1, L"ap");
     EXPECT_EQ(Visit(dialog, IDC_FIND_PREVIOUS, 2), (Cells{"Sheet1!$C$3", "Sheet1!$B$1"}));
+}
+
+TEST_F(FindDialogTest, TheFoundCellIsTintedAndTheTintFollowsScrollingAndTheSheet) {
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    const std::u16string before = driver_->SelectionAddress();
+    ASSERT_TRUE(driver_->TypeInto(dialog, IDC_PARAM1, L"done"));
+    Click(dialog, IDC_FIND_NEXT);
+    ASSERT_EQ(Narrow(Status(dialog)), "Sheet1!$A$5");
+    const auto tintRect = [] {
+        const RECT r = HostDriver::WindowRect(TintWindow());
+        return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    const auto cellRect = [this](std::int32_t row, std::int32_t column) {
+        const RECT r = driver_->CellScreenRect(row, column);
+        return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    // The tint covers the found cell; Excel's selection is unchanged; the tint never takes the
+    // focus.
+    ASSERT_NE(TintWindow(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(TintWindow()));
+    EXPECT_EQ(tintRect(), cellRect(5, 1));
+    EXPECT_EQ(driver_->SelectionAddress(), before);
+    EXPECT_NE(GetForegroundWindow(), TintWindow());
+    EXPECT_NE(GetWindowLongW(TintWindow(), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+
+    // Excel's window scrolls: the tint moves with the cell.
+    const std::vector<LONG> unscrolled = cellRect(5, 1);
+    driver_->Wheel(-1);
+    driver_->Pump(200);
+    ASSERT_NE(cellRect(5, 1), unscrolled);
+    EXPECT_TRUE(IsWindowVisible(TintWindow()));
+    EXPECT_EQ(tintRect(), cellRect(5, 1));
+
+    // Another sheet in front: no tint; back on the match's sheet: the tint again.
+    ASSERT_TRUE(driver_->ClickTab(u"Sheet2"));
+    driver_->Pump(200);
+    EXPECT_FALSE(IsWindowVisible(TintWindow()));
+    ASSERT_TRUE(driver_->ClickTab(u"Sheet1"));
+    driver_->Pump(200);
+    EXPECT_TRUE(IsWindowVisible(TintWindow()));
+
+    // No more matches: the tint goes; closing the window takes the overlay with it.
+    Click(dialog, IDC_FIND_NEXT);
+    EXPECT_FALSE(IsWindowVisible(TintWindow()));
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    driver_->Pump(50);
+    EXPECT_EQ(TintWindow(), nullptr);
 }
 
 TEST_F(FindDialogTest, AllSheetsAndTheSelection) {

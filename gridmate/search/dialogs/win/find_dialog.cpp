@@ -383,6 +383,7 @@ void CFindDialog::Restart() {
                                 .lookIn = Item(IDC_LOOK_IN)});
     finder_.SetParams(params_);
     match_.reset();
+    HideTint();
     if (finder_.Prepare(true) == FindPatternError) {
         SetStatus(Wide(finder_.LastError()));
     } else {
@@ -409,6 +410,7 @@ void CFindDialog::Find(bool forward) {
         return;
     }
     needsRestart_ = true;
+    HideTint();
     Flash();
 }
 
@@ -476,10 +478,36 @@ void CFindDialog::ShowMatch(bool activate) {
         return;
     }
     const DispatchRef sheet = match_->range.Get(xl::range::kWorksheet).Object();
+    WorksheetAccess& access = WorksheetAccess::Instance();
     if (activate) {
         sheet.Call(xl::worksheet::kActivate);
+    } else if (access.SheetNameOf(match_->range) != access.ActiveSheetName()) {
+        // Another sheet is in front: its cells are not the match's.
+        HideTint();
+        return;
     }
-    // The found cell's tint is drawn by the cell overlay of the window once it is there.
+    // The found cell, tinted blue at 40 percent; Excel's selection stays as it is.
+    const ScreenRect cell = access.CellScreenRect(match_->range);
+    if (!cell.ok || cell.width <= 0 || cell.height <= 0) {
+        HideTint();  // scrolled out of view, or Excel could not say where it is
+        return;
+    }
+    if (tint_.Handle() == nullptr) {
+        const HWND owner = GetWindow(hwnd_, GW_OWNER);
+        if (owner == nullptr || !tint_.Create(owner, L"Found cell")) {
+            return;
+        }
+    }
+    const RECT rect{static_cast<LONG>(cell.x), static_cast<LONG>(cell.y),
+                    static_cast<LONG>(cell.x + cell.width),
+                    static_cast<LONG>(cell.y + cell.height)};
+    tint_.ShowTint(rect, RGB(0, 0, 255), 40);
+}
+
+void CFindDialog::HideTint() {
+    if (tint_.Handle() != nullptr) {
+        tint_.Hide();
+    }
 }
 
 void CFindDialog::Refresh() {
@@ -510,6 +538,7 @@ void CFindDialog::HideComment() {
 
 void CFindDialog::OnDestroy() {
     HideComment();
+    tint_.Destroy();
     CFSDialogBase::OnDestroy();
 }
 

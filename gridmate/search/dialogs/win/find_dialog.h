@@ -17,6 +17,7 @@
 #include "gridmate/search/dialogs/win/fs_dialog_base.h"
 #include "gridmate/search/range_data.h"
 #include "gridmate/search/range_finder.h"
+#include "ui/cell_mask_wnd.h"
 
 namespace gridmate::search {
 
@@ -34,6 +35,8 @@ class CFindDialog : public CFSDialogBase {
     bool NeedsRestart() const { return needsRestart_; }
     bool ReplaceRowShown() const { return showReplace_; }
     std::wstring StatusText() const;
+    // The overlay that tints the found cell (hidden while there is none to show).
+    const ui::CCellMaskWnd& Tint() const { return tint_; }
 
     // IToolDialog: Excel's window scrolled or moved.
     void Refresh() override;
@@ -61,6 +64,7 @@ class CFindDialog : public CFSDialogBase {
     void ReplaceAll();
     void UndoReplaceAll();
     void ShowMatch(bool activate);
+    void HideTint();
     void ShowComment(const DispatchRef& cell);
     void HideComment();
     void SetStatus(const std::wstring& text, bool offerUndo = false);
@@ -90,7 +94,8 @@ class CFindDialog : public CFSDialogBase {
     bool needsRestart_ = true;
     bool showReplace_ = false;
     bool initialised_ = false;
-    DispatchRef comment_;  // the comment shown for the match
+    ui::CCellMaskWnd tint_;  // tints the found cell; owned by Excel's window
+    DispatchRef comment_;    // the comment shown for the match
     bool commentWasVisible_ = false;
 };
 
