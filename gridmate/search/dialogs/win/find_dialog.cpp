@@ -269,21 +269,6 @@ void CFindDialog::OnGetMinMaxInfo(MINMAXINFO& info) {
     }
 }
 
-std::optional<INT_PTR> CFindDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DRAWITEM && wParam == IDC_CRITERION) {
-        criterionList_.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM && wParam == IDC_CRITERION) {
-        if (criterionList_.Handle() == nullptr) {
-            criterionList_.Attach(Item(IDC_CRITERION));
-        }
-        criterionList_.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-        return TRUE;
-    }
-    return CFSDialogBase::OnMessage(message, wParam, lParam);
-}
-
 void CFindDialog::OnCommand(int id, int code, HWND control) {
     switch (id) {
         case IDC_CRITERION:

@@ -48,7 +48,6 @@ class CFindDialog : public CFSDialogBase {
     void OnSize(UINT type, int width, int height) override;
     void OnGetMinMaxInfo(MINMAXINFO& info) override;
     void OnDestroy() override;
-    std::optional<INT_PTR> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
     void CriterionChanged();
@@ -72,7 +71,6 @@ class CFindDialog : public CFSDialogBase {
     void LoadHistories();
     void SaveHistories();
 
-    ui::CGroupComboBox criterionList_;
     ui::CEAComboBox text1_;
     ui::CEAComboBox text2_;
     ui::CEAComboBox replacement_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/resources/resource_ids.h"
 #include "gridmate/resources/string_table.h"
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/worksheet_access.h"
@@ -218,6 +219,22 @@ void CFSDialogBase::AttachFlatButton(shared::CFlatButton& button, int id, int ic
     if (tipId != 0) {
         AddToolTip(id, LoadText(tipId));
     }
+}
+
+std::optional<INT_PTR> CFSDialogBase::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DRAWITEM && wParam == IDC_CRITERION) {
+        criterionList_.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    if (message == WM_MEASUREITEM && wParam == IDC_CRITERION) {
+        // Measuring comes before WM_INITDIALOG: the list is attached on first use.
+        if (criterionList_.Handle() == nullptr) {
+            criterionList_.Attach(Item(IDC_CRITERION));
+        }
+        criterionList_.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return ui::CDialogBase::OnMessage(message, wParam, lParam);
 }
 
 }  // namespace gridmate::search

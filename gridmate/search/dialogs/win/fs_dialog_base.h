@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,10 @@ class CFSDialogBase : public ui::CDialogBase {
     const std::u16string& SheetName() const { return sheetName_; }
 
   protected:
+    // Draws and measures the criterion list (control IDC_CRITERION, owner-drawn); anything else
+    // goes on to the base.
+    std::optional<INT_PTR> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     // The list holds every row of the table in its order: a heading for each group row and an
     // item for each other row, whose data is its table position. A list position is thus a table
     // position, the same from one run to the next.
@@ -85,6 +90,8 @@ class CFSDialogBase : public ui::CDialogBase {
     // Attaches a flat button: its icon (size in pixels at 96 DPI) and its tooltip.
     void AttachFlatButton(shared::CFlatButton& button, int id, int icon, int size, int tipId,
                           bool checkable = false);
+
+    ui::CGroupComboBox criterionList_;  // IDC_CRITERION, where the window has one
 
   private:
     CCriterionInfo criterion_;

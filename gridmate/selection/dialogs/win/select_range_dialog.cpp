@@ -247,17 +247,6 @@ void CSelectRangeDialog::OnGetMinMaxInfo(MINMAXINFO& info) {
 }
 
 std::optional<INT_PTR> CSelectRangeDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DRAWITEM && wParam == IDC_CRITERION) {
-        criterionList_.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM && wParam == IDC_CRITERION) {
-        if (criterionList_.Handle() == nullptr) {
-            criterionList_.Attach(Item(IDC_CRITERION));
-        }
-        criterionList_.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-        return TRUE;
-    }
     if (message == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == Item(IDC_RESULT)) {
         const HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, kResultColour);

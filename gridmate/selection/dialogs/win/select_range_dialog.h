@@ -45,7 +45,6 @@ class CSelectRangeDialog : public search::CFSDialogBase {
     void Activate();
     void OpenModifySelection();
 
-    ui::CGroupComboBox criterionList_;
     ui::CEAComboBox text1_;
     ui::CEAComboBox text2_;
     ui::CFileEditCtrl edit1_;
