@@ -40,6 +40,14 @@ const char* ObjectKindName(ObjectKind kind) {
             return "Hyperlink";
         case ObjectKind::Shape:
             return "Shape";
+        case ObjectKind::CommandBars:
+            return "CommandBars";
+        case ObjectKind::CommandBar:
+            return "CommandBar";
+        case ObjectKind::CommandBarControls:
+            return "CommandBarControls";
+        case ObjectKind::CommandBarControl:
+            return "CommandBarControl";
     }
     return "?";
 }

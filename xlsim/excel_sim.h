@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gridmate/core/automation/dispatch_object.h"
+#include "xlsim/command_bars.h"
 #include "xlsim/number_format.h"
 #include "xlsim/workbook_model.h"
 
@@ -43,6 +44,10 @@ enum class ObjectKind {
     Hyperlinks,
     Hyperlink,
     Shape,
+    CommandBars,
+    CommandBar,
+    CommandBarControls,
+    CommandBarControl,
 };
 
 const char* ObjectKindName(ObjectKind kind);
@@ -81,6 +86,10 @@ struct SimState {
     int currentYear = CurrentYear();
     // The system's short date format, which the built-in date format 14 shows.
     std::u16string shortDateFormat = u"m/d/yyyy";
+
+    // Application.CommandBars, and the commands executed through them.
+    std::shared_ptr<CommandBarSet> commandBars =
+        std::make_shared<CommandBarSet>(DefaultCommandBars());
 
     std::deque<Variant> inputBoxAnswers;
     std::vector<InputBoxRequest> inputBoxRequests;
@@ -141,6 +150,13 @@ class ExcelSim {
     void QueueInputBoxAnswer(const Variant& answer);
     const std::vector<InputBoxRequest>& InputBoxRequests() const {
         return state_->inputBoxRequests;
+    }
+
+    // The command bars (the default catalogue unless changed) and the ids of the controls
+    // executed through them, in order.
+    CommandBarSet& CommandBars() { return *state_->commandBars; }
+    const std::vector<std::int32_t>& ExecutedCommands() const {
+        return state_->commandBars->executed;
     }
 
     // The year of a typed date that names none ("1/2"); this year unless set.

@@ -66,6 +66,7 @@ class ApplicationObj : public SimObject<ApplicationObj> {
             {u"ActiveWindow", xl::application::kActiveWindow, &ApplicationObj::ActiveWindow},
             {u"Union", xl::application::kUnion, &ApplicationObj::Union},
             {u"WorksheetFunction", kWorksheetFunction, &ApplicationObj::WorksheetFunction},
+            {u"CommandBars", xl::application::kCommandBars, &ApplicationObj::CommandBars},
         };
         return members;
     }
@@ -78,6 +79,7 @@ class ApplicationObj : public SimObject<ApplicationObj> {
     }
 
     InvokeResult Workbooks(Args) { return Ok(MakeWorkbooks(state_)); }
+    InvokeResult CommandBars(Args) { return Ok(MakeCommandBars(state_)); }
     InvokeResult WorksheetFunction(Args) {
         return Ok(gridmate::MakeDispatch<WorksheetFunctionObj>(state_));
     }

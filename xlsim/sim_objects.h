@@ -33,6 +33,7 @@ DispatchRef MakeShape(const std::shared_ptr<SimState>& state, const std::shared_
                       std::size_t index);
 DispatchRef MakeComment(const std::shared_ptr<SimState>& state, const std::shared_ptr<Sheet>& sheet,
                         std::int32_t row, std::int32_t column);
+DispatchRef MakeCommandBars(const std::shared_ptr<SimState>& state);
 DispatchRef MakeHyperlinks(const std::shared_ptr<SimState>& state,
                            const std::shared_ptr<Sheet>& sheet, std::vector<HyperlinkData> links);
 
