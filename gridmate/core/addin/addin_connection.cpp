@@ -6,6 +6,7 @@
 #include "gridmate/core/settings/settings_store.h"
 #include "gridmate/core/tracking/tool_dialog.h"
 #include "gridmate/search/selection_engine.h"
+#include "gridmate/shortcuts/command_table.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "gridmate/worksheet/write_journal.h"
 
@@ -75,8 +76,10 @@ void CAddinConnection::OnDisconnected() {
     WorksheetAccess::Instance().Unlink();
     // What the journal holds refers to this connection's workbooks.
     CWriteJournal::Instance().Clear();
-    // Excel's application is not kept past the connection, not even by the search engine.
+    // Excel's application is not kept past the connection, not even by the search engine; the
+    // command table lets go of Excel's command bars and reads its shortcuts again next time.
     SelectionEngine().SetExcelApplication({});
+    ReleaseCommandTable();
 }
 
 void CAddinConnection::OnTaskPaneFactoryAvailable() {

@@ -5,6 +5,7 @@
 #include "gridmate/highlight/highlight_feature.h"
 #include "gridmate/navigation/bookmarks_feature.h"
 #include "gridmate/navigation/navigation_feature.h"
+#include "gridmate/shortcuts/shortcuts_feature.h"
 
 namespace gridmate {
 
@@ -13,6 +14,7 @@ void RegisterFeatures(FeatureSet& features, IFeatureHost& host) {
     RegisterBookmarks(features, host);
     RegisterHighlight(features, host);
     RegisterHelpCommands(features, host);
+    RegisterShortcuts(features, host);
 }
 
 }  // namespace gridmate
