@@ -13,6 +13,7 @@
 #include "gridmate/highlight/win/highlight_cell.h"
 #include "gridmate/navigation/win/bookmark_windows.h"
 #include "gridmate/search/selection_engine.h"
+#include "gridmate/shortcuts/win/shortcut_platform.h"
 #include "gridmate/worksheet/win/desktop_info.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "ui/progress_dialog.h"
@@ -43,6 +44,8 @@ class WiredConnection final : public IConnectionHooks {
         // The bookmarks draw their marks over the grid.
         SetBookmarkWindows(win::MakeBookmarkWindows());
         SetHighlightWindows(win::MakeHighlightWindows());
+        // Key names and state, the catalogue's images, the progress window of long filters.
+        SetShortcutPlatform(win::MakeShortcutPlatform());
     }
 
     // Where a selected cell is on the screen: the keyboard focus goes to the window there (the
