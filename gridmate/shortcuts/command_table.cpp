@@ -289,18 +289,18 @@ CommandNode CExcelCommandTable::Catalogue(std::u16string_view filter, bool defau
 CommandNode CExcelCommandTable::Filter(const CExcelCmdInfo& node, const re2::RE2* pattern,
                                        bool defaultOnly, bool additionOnly) {
     CExcelCmdInfoCur& data = *node.data;
-    bool matched = false;
-    if (pattern != nullptr) {
-        matched = RE2::PartialMatch(ToUtf8(Caption(data)), *pattern);
-    } else {
-        matched = (!defaultOnly || !DefaultShortcutText(data).empty()) &&
-                  (!additionOnly || byId_.count(Id(data)) != 0);
-    }
+    // A caption that matches the pattern takes its whole subtree in; the default-only and
+    // addition-only conditions hold with or without a pattern.
+    const bool captionMatched =
+        pattern != nullptr && RE2::PartialMatch(ToUtf8(Caption(data)), *pattern);
+    const bool matched = (pattern == nullptr || captionMatched) &&
+                         (!defaultOnly || !DefaultShortcutText(data).empty()) &&
+                         (!additionOnly || byId_.count(Id(data)) != 0);
     auto copy = std::make_shared<CExcelCmdInfo>();
     copy->data = node.data;
     for (const CommandNode& child : node.children) {
         if (CommandNode kept =
-                Filter(*child, matched ? nullptr : pattern, defaultOnly, additionOnly)) {
+                Filter(*child, captionMatched ? nullptr : pattern, defaultOnly, additionOnly)) {
             copy->children.push_back(std::move(kept));
         }
     }

@@ -395,6 +395,28 @@ TEST_F(CommandTableTest, DefaultOnlyAndAdditionOnly) {
               "      Down\n"
               "      Right\n");
     EXPECT_EQ(Outline(Table().Catalogue(u"", true, true)), "");
+    // With a filter text too, both conditions still hold: "co*" alone lists Copy, Copy Picture
+    // and more.
+    EXPECT_EQ(Outline(Table().Catalogue(u"co*", true, false)),
+              "Standard\n"
+              "  Copy\n"
+              "Worksheet Menu Bar\n"
+              "  Edit\n"
+              "    Copy\n");
+    EXPECT_EQ(Outline(Table().Catalogue(u"zoom", false, true)),
+              "Worksheet Menu Bar\n"
+              "  View\n"
+              "    Zoom...\n");
+    // A menu whose caption matches keeps only the entries that meet the conditions.
+    EXPECT_EQ(Outline(Table().Catalogue(u"edit", true, false)),
+              "Worksheet Menu Bar\n"
+              "  Edit\n"
+              "    Undo\n"
+              "    Copy\n"
+              "    Paste Special\n"
+              "    Fill\n"
+              "      Down\n"
+              "      Right\n");
 }
 
 TEST_F(CommandTableTest, FilterReportsProgressAndStopsWhenCancelled) {

@@ -81,20 +81,29 @@ std::u16string PortableKeyboard::KeyName(std::uint8_t virtualKey, bool extended)
 }
 
 ShortcutKey ParseShortcutText(std::u16string_view text, const IKeyboard& keyboard) {
-    const std::u16string control = UpperTrimmed(keyboard.KeyName(vk::kControl, false));
-    const std::u16string shift = UpperTrimmed(keyboard.KeyName(vk::kShift, false));
-    const std::u16string alt = UpperTrimmed(keyboard.KeyName(vk::kMenu, false));
+    // The system's names of the modifiers, and the English ones, which Excel's texts use wherever
+    // the system's differ (one system calls Ctrl "Control").
+    const PortableKeyboard english;
+    const auto name = [&](const IKeyboard& k, std::uint8_t key) {
+        return UpperTrimmed(k.KeyName(key, false));
+    };
+    const std::u16string control[2] = {name(keyboard, vk::kControl), name(english, vk::kControl)};
+    const std::u16string shift[2] = {name(keyboard, vk::kShift), name(english, vk::kShift)};
+    const std::u16string alt[2] = {name(keyboard, vk::kMenu), name(english, vk::kMenu)};
+    const auto is = [](const std::u16string& piece, const std::u16string(&names)[2]) {
+        return piece == names[0] || piece == names[1];
+    };
     std::uint8_t modifiers = 0;
     std::uint8_t key = 0;
     std::size_t start = 0;
     for (;;) {
         const std::size_t plus = text.find(u'+', start);
         const std::u16string piece = UpperTrimmed(text.substr(start, plus - start));
-        if (piece == control) {
+        if (is(piece, control)) {
             modifiers |= hotkey::kControl;
-        } else if (piece == shift) {
+        } else if (is(piece, shift)) {
             modifiers |= hotkey::kShift;
-        } else if (piece == alt) {
+        } else if (is(piece, alt)) {
             modifiers |= hotkey::kAlt;
         } else if (piece.size() == 1 && piece[0] >= u'A' && piece[0] <= u'Z') {
             key = static_cast<std::uint8_t>(piece[0]);

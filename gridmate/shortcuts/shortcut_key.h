@@ -60,7 +60,8 @@ class PortableKeyboard final : public IKeyboard {
 };
 
 // A shortcut text of a menu item ("Ctrl+C") read as a key: the pieces between "+" compared,
-// trimmed and without regard to case, with the names of Ctrl, Shift and Alt; a piece of one
+// trimmed and without regard to case, with the names of Ctrl, Shift and Alt (the keyboard's, or
+// the English ones); a piece of one
 // letter A to Z is the key. A key only when a modifier and a letter were found, so a function
 // key ("Alt+F4") or a text without modifier gives 0.
 ShortcutKey ParseShortcutText(std::u16string_view text, const IKeyboard& keyboard);

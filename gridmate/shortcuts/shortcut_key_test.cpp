@@ -24,12 +24,21 @@ TEST(ShortcutKeyTest, ParsesMenuShortcutTexts) {
         {u"", 0},
         {u"Del", 0},
         {u"Ctrl+Shift+(", 0},
+        {u"Strg+C", 0x0243},  // the keyboard's own name for Ctrl
     };
-    const PortableKeyboard keyboard;
+    // A keyboard whose system calls Ctrl "Strg": its texts and the English ones are both read.
+    struct German final : IKeyboard {
+        std::u16string KeyName(std::uint8_t key, bool extended) const override {
+            return key == vk::kControl ? u"Strg" : PortableKeyboard().KeyName(key, extended);
+        }
+        std::uint8_t HeldModifiers() const override { return 0; }
+    };
+    const German keyboard;
     for (const auto& c : cases) {
         EXPECT_EQ(ParseShortcutText(c.text, keyboard), c.key)
             << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     }
+    EXPECT_EQ(ParseShortcutText(u"Strg+C", PortableKeyboard()), 0);
 }
 
 TEST(ShortcutKeyTest, FormatsModifiersInOrderThenTheKey) {

@@ -483,6 +483,11 @@ TEST_F(AddinEndToEndTest, EveryRibbonIconOfTheModuleReachesTheRibbonAsAPicture) 
                        354, 355, 356, 357, 358, 359, 360, 361, 362, 363, 364}) {
         EXPECT_EQ(resources.erase(button), 1u) << button;
     }
+    // Nor the Shortcuts window's: the command icon of its list and two of its filter buttons
+    // (the third shares the ribbon's keyboard).
+    for (int shortcuts : {IDI_COMMAND, IDI_SHORTCUT_ADDITION_ONLY, IDI_SHORTCUT_EXPAND}) {
+        EXPECT_EQ(resources.erase(shortcuts), 1u) << shortcuts;
+    }
     ASSERT_FALSE(resources.empty());
     // Each icon resource as it looks at the ribbon's size, to recognise the pictures by.
     std::map<std::vector<std::uint32_t>, int> looks;

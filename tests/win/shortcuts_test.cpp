@@ -6,11 +6,13 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gridmate/resources/resource_ids.h"
 #include "testing/win/registry_restore.h"
 #include "xlsim/win/grid_view.h"
 #include "xlsim/win/host_driver.h"
@@ -77,6 +79,51 @@ void StoreShortcuts(const std::vector<std::pair<std::int32_t, std::uint32_t>>& r
     RegCloseKey(key);
 }
 
+std::wstring TextOf(HWND window) {
+    wchar_t text[512] = {};
+    const int length = GetWindowTextW(window, text, 512);
+    return std::wstring(text, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+std::string Narrow(std::wstring_view text) {
+    return std::string(text.begin(), text.end());
+}
+
+BOOL CALLBACK CollectShortcutWindows(HWND window, LPARAM found) {
+    if (TextOf(window) == L"Shortcuts") {
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> ShortcutWindows() {
+    std::vector<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), &CollectShortcutWindows,
+                      reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The stored shortcuts as (id, key) records.
+std::vector<std::pair<std::int32_t, std::uint32_t>> StoredShortcuts() {
+    std::vector<std::pair<std::int32_t, std::uint32_t>> records;
+    BYTE blob[256] = {};
+    DWORD size = sizeof blob;
+    if (RegGetValueW(
+            HKEY_CURRENT_USER,
+            (std::wstring(gridmate::testing::kGridmateSettingsKey) + L"\\ExcelCommands").c_str(),
+            L"AdditionShortcuts", RRF_RT_REG_BINARY, nullptr, blob, &size) != ERROR_SUCCESS) {
+        return records;
+    }
+    const auto word = [&](DWORD at) {
+        return static_cast<std::uint32_t>(blob[at] | blob[at + 1] << 8 | blob[at + 2] << 16 |
+                                          blob[at + 3] << 24);
+    };
+    for (DWORD at = 0; at + 8 <= size; at += 8) {
+        records.emplace_back(static_cast<std::int32_t>(word(at)), word(at + 4));
+    }
+    return records;
+}
+
 class ShortcutsTest : public ::testing::Test {
   protected:
     ShortcutsTest() : book_(excel_.AddWorkbook(u"Book1.xlsx")) {
@@ -95,6 +142,9 @@ class ShortcutsTest : public ::testing::Test {
         SetFocus(grid_);
     }
     void Unload() {
+        for (HWND window : ShortcutWindows()) {
+            DestroyWindow(window);
+        }
         if (grid_ != nullptr) {
             RemoveWindowSubclass(grid_, &CountKeys, 1);
             grid_ = nullptr;
@@ -130,6 +180,80 @@ class ShortcutsTest : public ::testing::Test {
         driver_->Pump(30);
         HoldKey(VK_CONTROL, false);
         HoldKey(VK_SHIFT, false);
+    }
+
+    // The Shortcuts window opened from the ribbon, and its command list.
+    HWND OpenShortcuts() {
+        EXPECT_TRUE(driver_->ClickRibbon(L"Veltrum_Shortcuts"));
+        driver_->Pump(100);
+        const std::vector<HWND> windows = ShortcutWindows();
+        EXPECT_EQ(windows.size(), 1u);
+        return windows.empty() ? nullptr : windows.back();
+    }
+    static HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_SHORTCUT_LIST); }
+    static std::wstring Cell(HWND dialog, int row, int column) {
+        wchar_t text[256] = {};
+        ListView_GetItemText(List(dialog), row, column, text, 256);
+        return text;
+    }
+    // The captions of the rows shown, top to bottom.
+    static std::vector<std::string> Rows(HWND dialog) {
+        std::vector<std::string> rows;
+        const int count = ListView_GetItemCount(List(dialog));
+        for (int i = 0; i < count; ++i) {
+            rows.push_back(Narrow(Cell(dialog, i, 0)));
+        }
+        return rows;
+    }
+    static int RowOf(HWND dialog, std::wstring_view caption) {
+        const int count = ListView_GetItemCount(List(dialog));
+        for (int i = 0; i < count; ++i) {
+            if (Cell(dialog, i, 0) == caption) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    void SelectRow(HWND dialog, int row) {
+        ListView_SetItemState(List(dialog), row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        driver_->Pump(20);
+    }
+    // Presses a key in the hot-key control as a keyboard does: the modifiers go down (each its
+    // own message), the key goes down and up, the modifiers come up.
+    void PressInHotKey(HWND dialog, UINT vk, bool control, bool shift) {
+        const HWND hotkey = GetDlgItem(dialog, IDC_SHORTCUT_HOTKEY);
+        SetFocus(hotkey);
+        const auto post = [&](UINT message, UINT key) {
+            LPARAM lParam = 1 | static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
+            if (message == WM_KEYUP) {
+                lParam |= static_cast<LPARAM>(3u << 30);
+            }
+            PostMessageW(hotkey, message, key, lParam);
+            driver_->Pump(10);
+        };
+        std::vector<UINT> held;
+        if (control) {
+            held.push_back(VK_CONTROL);
+        }
+        if (shift) {
+            held.push_back(VK_SHIFT);
+        }
+        for (UINT key : held) {
+            HoldKey(key, true);
+            post(WM_KEYDOWN, key);
+        }
+        post(WM_KEYDOWN, vk);
+        post(WM_KEYUP, vk);
+        for (UINT key : held) {
+            HoldKey(key, false);
+            post(WM_KEYUP, key);
+        }
+        driver_->Pump(20);
+    }
+    void Click(HWND dialog, int id) {
+        SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+        driver_->Pump(20);
     }
 
     gridmate::testing::ScopedRegistryRestore settings_{HKEY_CURRENT_USER,
@@ -192,6 +316,104 @@ TEST_F(ShortcutsTest, AKeyWhoseCommandCannotRunGoesToTheGrid) {
     EXPECT_TRUE(excel_.ExecutedCommands().empty());
     EXPECT_EQ(keys_.downs['K'], 1);
     EXPECT_EQ(keys_.downs['J'], 1);
+}
+
+TEST_F(ShortcutsTest, TheWindowListsTheCommandBarsAndFiltersAfterASecond) {
+    Load();
+    const HWND dialog = OpenShortcuts();
+    ASSERT_NE(dialog, nullptr);
+    // The bars sorted by caption, collapsed; a bar of one control is left out.
+    const std::vector<std::string> bars = Rows(dialog);
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.front(), "Borders");
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+    EXPECT_EQ(std::count(bars.begin(), bars.end(), "Stop Recording"), 0);
+    EXPECT_EQ(Cell(dialog, RowOf(dialog, L"Worksheet Menu Bar"), 0), L"Worksheet Menu Bar");
+
+    ASSERT_TRUE(driver_->TypeInto(dialog, IDC_SHORTCUT_FILTER, L"cop*"));
+    driver_->Pump(400);
+    EXPECT_EQ(Rows(dialog), bars);  // not yet: a second after the last keystroke
+    driver_->Pump(900);
+    const std::vector<std::string> copies = Rows(dialog);
+    EXPECT_NE(copies, bars);
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), "Copy"), 5);  // menu, toolbar, 3 context
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), "Paste"), 0);
+    // The copy of Edit > Copy shows its default shortcut and its id.
+    const int copy = RowOf(dialog, L"Copy");
+    EXPECT_EQ(Cell(dialog, copy, 1), L"Ctrl+C");
+    EXPECT_EQ(Cell(dialog, copy, 3), L"19");
+
+    // Default only (the filter text cleared): only commands with a default shortcut, and the
+    // bars and menus that lead to them.
+    SetDlgItemTextW(dialog, IDC_SHORTCUT_FILTER, L"");
+    Click(dialog, IDC_SHORTCUT_DEFAULT_ONLY);
+    driver_->Pump(1300);
+    const std::vector<std::string> defaults = Rows(dialog);
+    EXPECT_EQ(std::count(defaults.begin(), defaults.end(), "Zoom..."), 0);
+    EXPECT_GE(std::count(defaults.begin(), defaults.end(), "Undo"), 1);
+}
+
+TEST_F(ShortcutsTest, AssignWithTheHotKeyControlShowsTheConflictAndSurvivesANewSession) {
+    Load();
+    HWND dialog = OpenShortcuts();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(driver_->TypeInto(dialog, IDC_SHORTCUT_FILTER, L"zoom"));
+    driver_->Pump(1300);
+    const int zoom = RowOf(dialog, L"Zoom...");
+    ASSERT_GE(zoom, 0);
+    SelectRow(dialog, zoom);
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_SHORTCUT_CAPTION)), L"Zoom...");
+
+    // Ctrl+C belongs to Copy: the window says so.
+    PressInHotKey(dialog, 'C', true, false);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_SHORTCUT_HOTKEY), HKM_GETHOTKEY, 0, 0), 0x0243);
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_SHORTCUT_USED_BY)), L"Copy");
+    // Ctrl+Shift+K is free; Assign gives it to Zoom.
+    PressInHotKey(dialog, 'K', true, true);
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_SHORTCUT_USED_BY)), L"");
+    Click(dialog, IDC_SHORTCUT_ASSIGN);
+    // In the system's names of the keys ("Ctrl" on Windows, "Control" under Wine).
+    const auto keyName = [](UINT vk) {
+        wchar_t name[64] = {};
+        GetKeyNameTextW(static_cast<LONG>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16), name, 64);
+        return std::wstring(name);
+    };
+    EXPECT_EQ(Cell(dialog, zoom, 2),
+              keyName(VK_CONTROL) + L" + " + keyName(VK_SHIFT) + L" + " + keyName('K'));
+    EXPECT_EQ(StoredShortcuts(),
+              (std::vector<std::pair<std::int32_t, std::uint32_t>>{{kZoom, 0x034B}}));
+    // Keys typed into the window never run a shortcut.
+    PressInHotKey(dialog, 'K', true, true);
+    EXPECT_TRUE(excel_.ExecutedCommands().empty());
+
+    // Addition only lists it.
+    SetDlgItemTextW(dialog, IDC_SHORTCUT_FILTER, L"");
+    Click(dialog, IDC_SHORTCUT_ADDITION_ONLY);
+    driver_->Pump(1300);
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"Worksheet Menu Bar", "View", "Zoom..."}));
+
+    // A new session: the add-in loaded again reads it from the registry.
+    Unload();
+    Load();
+    driver_->Key('K', true, true);
+    EXPECT_EQ(excel_.ExecutedCommands(), (std::vector<std::int32_t>{kZoom}));
+    EXPECT_EQ(keys_.downs['K'], 0);
+
+    // Removing: an empty hot-key control and Assign.
+    dialog = OpenShortcuts();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, IDC_SHORTCUT_ADDITION_ONLY);
+    driver_->Pump(1300);
+    SelectRow(dialog, 2);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_SHORTCUT_HOTKEY), HKM_GETHOTKEY, 0, 0), 0x034B);
+    SendMessageW(GetDlgItem(dialog, IDC_SHORTCUT_HOTKEY), HKM_SETHOTKEY, 0, 0);
+    Click(dialog, IDC_SHORTCUT_ASSIGN);
+    EXPECT_EQ(Cell(dialog, 2, 2), L"");
+    EXPECT_TRUE(StoredShortcuts().empty());
+    SetFocus(grid_);
+    driver_->Key('K', true, true);
+    EXPECT_EQ(excel_.ExecutedCommands().size(), 1u);
+    EXPECT_EQ(keys_.downs['K'], 1);
 }
 
 }  // namespace

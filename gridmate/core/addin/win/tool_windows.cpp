@@ -10,6 +10,7 @@
 #include "gridmate/search/dialogs/win/find_dialog.h"
 #include "gridmate/selection/dialogs/win/modify_selection_dialog.h"
 #include "gridmate/selection/dialogs/win/select_range_dialog.h"
+#include "gridmate/shortcuts/win/shortcut_dialog.h"
 
 namespace gridmate::win {
 namespace {
@@ -63,6 +64,13 @@ void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
         selection::CModifySelectionDialog::Open(nullptr, ExcelMainWindowInFront(), nullptr);
     };
     features.AddCommand(std::move(modify));
+
+    RibbonCommand shortcuts;
+    shortcuts.id = u"Veltrum_Shortcuts";
+    shortcuts.action = [](std::u16string_view, bool) {
+        CShortcutDialog::Open(nullptr, ExcelMainWindowInFront());
+    };
+    features.AddCommand(std::move(shortcuts));
 }
 
 }  // namespace gridmate::win
