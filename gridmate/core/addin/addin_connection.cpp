@@ -163,6 +163,10 @@ bool CAddinConnection::HasTaskPaneFactory() const {
     return host_ != nullptr && host_->HasTaskPaneFactory();
 }
 
+DispatchRef CAddinConnection::TaskPaneFactory() const {
+    return host_ != nullptr ? host_->TaskPaneFactory() : DispatchRef();
+}
+
 void CAddinConnection::RenameCheck() {
     if (sink_) {
         sink_->RenameCheck({});

@@ -73,7 +73,7 @@ class CAddinConnection final : public IConnectionHooks,
     // Null while not connected.
     CExcelEventImpl* IEventSink() { return sink_.get(); }
     bool PaneSync() const override { return paneSync_; }
-    void SetPaneSync(bool on) { paneSync_ = on; }
+    void SetPaneSync(bool on) override { paneSync_ = on; }
 
   private:
     // IRibbonCallbacks: the controller once built; inert answers before the first connection.
@@ -87,6 +87,7 @@ class CAddinConnection final : public IConnectionHooks,
     // IAddinHost (the window registry's owner) and IExcelEventTarget.
     DispatchRef Application() const override;
     bool HasTaskPaneFactory() const override;
+    DispatchRef TaskPaneFactory() const override;
     void RenameCheck() override;
     std::shared_ptr<CWindowItem> CurrentWindow() override;
     void EnsureWindowState() override;

@@ -14,6 +14,9 @@ class IAddinHost {
     virtual DispatchRef Application() const = 0;
     // True once Office offered the task-pane factory; new windows then get their state at once.
     virtual bool HasTaskPaneFactory() const { return false; }
+    // Office's task-pane factory (ICTPFactory, reached by its member ids); empty before Office
+    // offered it.
+    virtual DispatchRef TaskPaneFactory() const { return {}; }
     // The event sink's check for a sheet renamed on its tab, for the active sheet.
     virtual void RenameCheck() {}
 };

@@ -102,6 +102,9 @@ class IFeatureHost {
     // Opens a page of the add-in's own help (a file name inside its help folder) in the user's
     // browser; false when the name is refused or nothing could open it.
     virtual bool OpenHelpPage(std::u16string_view /*page*/) { return false; }
+    // The pane-sync flag: off while the Data Pane itself moves the selection, so that the
+    // selection change it causes does not fill the pane again.
+    virtual void SetPaneSync(bool /*on*/) {}
 };
 
 using WindowStateFactory = std::function<std::unique_ptr<IWindowState>(CWindowItem&)>;
