@@ -149,7 +149,7 @@ bool DataPaneState::CreatePane() {
     if (pane_ || owner == nullptr) {
         return static_cast<bool>(pane_);
     }
-    const DispatchRef factory = owner->TaskPaneFactory();
+    const DispatchRef factory = owner->TaskPaneFactoryObject();
     const DispatchRef window = owner->Application().Get(xl::application::kActiveWindow).Object();
     if (!factory || !window) {
         return false;

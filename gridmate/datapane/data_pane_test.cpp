@@ -160,7 +160,7 @@ class FakeOwner final : public IAddinHost {
         : application_(std::move(application)), factory_(std::move(factory)) {}
     DispatchRef Application() const override { return application_; }
     bool HasTaskPaneFactory() const override { return static_cast<bool>(factory_); }
-    DispatchRef TaskPaneFactory() const override { return factory_; }
+    DispatchRef TaskPaneFactoryObject() const override { return factory_; }
 
   private:
     DispatchRef application_;

@@ -149,9 +149,57 @@ void ExcelWindows::Layout() const {
         top = ribbon_->Height();
         MoveWindow(ribbon_->Window(), 0, 0, client.right, top, TRUE);
     }
-    if (desk_ != nullptr) {
-        MoveWindow(desk_, 0, top, client.right, std::max<LONG>(client.bottom - top, 0), TRUE);
+    RECT area{0, top, client.right, std::max<LONG>(client.bottom, top)};
+    for (IDockedPane* pane : panes_) {
+        int position = 0;
+        int size = 0;
+        if (!pane->Docked(position, size)) {
+            continue;
+        }
+        const LONG width = area.right - area.left;
+        const LONG height = area.bottom - area.top;
+        RECT place = area;
+        switch (position) {
+            case 0:  // left
+                size = std::min<int>(size, width);
+                place.right = area.left + size;
+                area.left += size;
+                break;
+            case 1:  // top
+                size = std::min<int>(size, height);
+                place.bottom = area.top + size;
+                area.top += size;
+                break;
+            case 2:  // right
+                size = std::min<int>(size, width);
+                place.left = area.right - size;
+                area.right -= size;
+                break;
+            default:  // bottom
+                size = std::min<int>(size, height);
+                place.top = area.bottom - size;
+                area.bottom -= size;
+                break;
+        }
+        MoveWindow(pane->PaneWindow(), place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, TRUE);
     }
+    if (desk_ != nullptr) {
+        MoveWindow(desk_, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   TRUE);
+    }
+}
+
+void ExcelWindows::AddPane(IDockedPane* pane) {
+    if (pane != nullptr && std::find(panes_.begin(), panes_.end(), pane) == panes_.end()) {
+        panes_.push_back(pane);
+        Layout();
+    }
+}
+
+void ExcelWindows::RemovePane(IDockedPane* pane) {
+    std::erase(panes_, pane);
+    Layout();
 }
 
 void ExcelWindows::Activate() const {

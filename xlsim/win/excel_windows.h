@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "xlsim/excel_sim.h"
 
@@ -19,6 +20,18 @@ namespace xlsim::host {
 
 class GridView;
 class RibbonStrip;
+
+// A task pane docked in a main window: its frame window and where it sits.
+class IDockedPane {
+  public:
+    virtual HWND PaneWindow() const = 0;
+    // The edge (0 left, 1 top, 2 right, 3 bottom) and the pane's width or height in pixels; false
+    // while the pane takes no room (hidden or floating).
+    virtual bool Docked(int& position, int& size) const = 0;
+
+  protected:
+    ~IDockedPane() = default;
+};
 
 class ExcelWindows {
   public:
@@ -52,6 +65,13 @@ class ExcelWindows {
     // already had the focus, as a fresh activation sends it.
     void Activate() const;
 
+    // Task panes share the area below the ribbon with the desk, the first added nearest the
+    // window's edge. A pane is removed before it goes.
+    void AddPane(IDockedPane* pane);
+    void RemovePane(IDockedPane* pane);
+    // Places the ribbon, the docked panes and the desk again.
+    void Relayout() const { Layout(); }
+
   private:
     ExcelWindows();
     static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -64,6 +84,7 @@ class ExcelWindows {
     HWND grid_ = nullptr;
     std::unique_ptr<GridView> view_;
     std::unique_ptr<RibbonStrip> ribbon_;
+    std::vector<IDockedPane*> panes_;
     Owner owner_;
 };
 

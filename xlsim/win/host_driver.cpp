@@ -101,6 +101,17 @@ void HostDriver::PostMouse(HWND window, UINT message, POINT client, WPARAM keys)
     PostMessageW(window, message, keys, MAKELPARAM(client.x, client.y));
 }
 
+void HostDriver::ClickWindow(HWND window) {
+    RECT client{};
+    if (window == nullptr || !GetClientRect(window, &client)) {
+        return;
+    }
+    const POINT at{client.right / 2, client.bottom / 2};
+    PostMouse(window, WM_LBUTTONDOWN, at, MK_LBUTTON);
+    PostMouse(window, WM_LBUTTONUP, at, 0);
+    Pump(50);
+}
+
 bool HostDriver::ClickRibbon(std::wstring_view id) {
     ExcelWindows* active = host_.Active();
     RibbonStrip* strip = active != nullptr ? active->Ribbon() : nullptr;

@@ -68,6 +68,8 @@ class HostDriver {
     bool RenameSheet(std::u16string_view sheetName, std::wstring_view newName);
     // Types into a control of a dialog (its text replaced), as a user typing there.
     bool TypeInto(HWND dialog, int controlId, std::wstring_view text);
+    // A click in the middle of a window (a button: the close box of a task pane).
+    void ClickWindow(HWND window);
 
     // Readers.
     std::u16string CellText(std::u16string_view address) const;  // displayed text, active sheet

@@ -20,12 +20,39 @@ inline constexpr IID kIidRibbonControl = {
     0x000C0395, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID kIidComAddIn = {
     0x000C033A, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID kIidCustomTaskPane = {
+    0x000C033B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID kIidCustomTaskPaneEvents = {
+    0x000C033C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID kIidCtpFactory = {
+    0x000C033D, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Connect and remove modes of _IDTExtensibility2.
 inline constexpr int kConnectAfterStartup = 0;
 inline constexpr int kConnectStartup = 1;
 inline constexpr int kDisconnectHostShutdown = 0;
 inline constexpr int kDisconnectUserClosed = 1;
+
+// Dock positions of a custom task pane.
+inline constexpr int kDockLeft = 0;
+inline constexpr int kDockTop = 1;
+inline constexpr int kDockRight = 2;
+inline constexpr int kDockBottom = 3;
+inline constexpr int kDockFloating = 4;
+
+// Members of _CustomTaskPane and its events.
+inline constexpr DISPID kCtpTitle = 0;
+inline constexpr DISPID kCtpApplication = 1;
+inline constexpr DISPID kCtpWindow = 2;
+inline constexpr DISPID kCtpVisible = 3;
+inline constexpr DISPID kCtpContentControl = 4;
+inline constexpr DISPID kCtpHeight = 5;
+inline constexpr DISPID kCtpWidth = 6;
+inline constexpr DISPID kCtpDockPosition = 7;
+inline constexpr DISPID kCtpDockPositionRestrict = 8;
+inline constexpr DISPID kCtpDelete = 9;
+inline constexpr DISPID kCtpVisibleStateChange = 1;
+inline constexpr DISPID kCtpDockPositionStateChange = 2;
 
 // COM objects are destroyed through Release, never through an interface pointer.
 #pragma GCC diagnostic push
@@ -57,6 +84,33 @@ struct IRibbonControl : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE get_Id(BSTR* id) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Context(IDispatch** context) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Tag(BSTR* tag) = 0;
+};
+
+struct CustomTaskPane : public IDispatch {
+    virtual HRESULT STDMETHODCALLTYPE get_Title(BSTR* title) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Application(IDispatch** application) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Window(IDispatch** window) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* visible) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL visible) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ContentControl(IDispatch** control) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Height(int* height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Height(int height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Width(int* width) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Width(int width) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_DockPosition(int* position) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DockPosition(int position) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_DockPositionRestrict(int* restrict) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DockPositionRestrict(int restrict) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Delete() = 0;
+};
+
+struct ICTPFactory : public IDispatch {
+    virtual HRESULT STDMETHODCALLTYPE CreateCTP(BSTR progId, BSTR title, VARIANT parentWindow,
+                                                CustomTaskPane** pane) = 0;
+};
+
+struct ICustomTaskPaneConsumer : public IDispatch {
+    virtual HRESULT STDMETHODCALLTYPE CTPFactoryAvailable(ICTPFactory* factory) = 0;
 };
 
 #pragma GCC diagnostic pop

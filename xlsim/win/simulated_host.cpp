@@ -197,6 +197,14 @@ HRESULT SimulatedHost::GetCustomUi(std::wstring& document) {
     return hr;
 }
 
+HRESULT SimulatedHost::OfferTaskPaneFactory(office::ICTPFactory* factory) {
+    auto consumer = addin_.As<office::ICustomTaskPaneConsumer>(office::kIidCustomTaskPaneConsumer);
+    if (!consumer) {
+        return E_NOINTERFACE;
+    }
+    return consumer->CTPFactoryAvailable(factory);
+}
+
 HRESULT SimulatedHost::LoadRibbon() {
     const std::wstring onLoad = document_.OnLoad();
     if (onLoad.empty()) {

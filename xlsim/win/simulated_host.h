@@ -64,6 +64,9 @@ class SimulatedHost {
     HRESULT GetCustomUi(std::wstring& document);
     // Calls the document's onLoad callback with the ribbon object.
     HRESULT LoadRibbon();
+    // Offers Office's task-pane factory: the add-in's ICustomTaskPaneConsumer::CTPFactoryAvailable.
+    // E_NOINTERFACE when the add-in takes no task panes.
+    HRESULT OfferTaskPaneFactory(office::ICTPFactory* factory);
     // The DISPID of a callback name on the add-in's IDispatch.
     HRESULT ResolveCallback(std::wstring_view name, DISPID& id) const;
     // Calls a callback by name with DISPATCH_METHOD; args in declared order (borrowed).

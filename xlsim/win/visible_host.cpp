@@ -129,6 +129,14 @@ HRESULT VisibleHost::LoadAddin(const std::wstring& modulePath, const wchar_t* pr
     if (hr == S_OK) {
         hr = host_.GetCustomUi(document);
     }
+    // Office offers its task-pane factory between the ribbon document and the ribbon's onLoad.
+    if (hr == S_OK) {
+        taskPanes_ = TaskPaneFactory::Create(host_.Application(),
+                                             [this](HWND main) { return FindWindows(main); });
+        if (taskPanes_) {
+            host_.OfferTaskPaneFactory(taskPanes_.Get());
+        }
+    }
     if (hr == S_OK) {
         hr = host_.LoadRibbon();
     }
@@ -175,8 +183,22 @@ void VisibleHost::UnloadAddin() {
     }
     ribbonLoaded_ = false;
     host_.Disconnect();
+    // The add-in's panes go with it, their controls deactivated and closed.
+    if (taskPanes_) {
+        taskPanes_->Shutdown();
+        taskPanes_.Reset();
+    }
     host_.ReleaseAddin();
     host_.Unregister();
+}
+
+ExcelWindows* VisibleHost::FindWindows(HWND main) const {
+    for (const Entry& entry : entries_) {
+        if (main != nullptr && entry.windows->Main() == main) {
+            return entry.windows.get();
+        }
+    }
+    return nullptr;
 }
 
 void VisibleHost::Activated(ExcelWindows& windows) {

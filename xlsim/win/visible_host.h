@@ -16,6 +16,7 @@
 #include "xlsim/excel_sim.h"
 #include "xlsim/win/excel_windows.h"
 #include "xlsim/win/simulated_host.h"
+#include "xlsim/win/task_pane.h"
 
 namespace xlsim::host {
 
@@ -45,6 +46,10 @@ class VisibleHost {
     // The window in front of the host's windows (the last activated); null when there is none.
     ExcelWindows* Active() const;
     std::vector<ExcelWindows*> Windows() const;
+    // Office's task-pane factory, offered to the add-in when it loads; null before.
+    TaskPaneFactory* TaskPanes() const { return taskPanes_.Get(); }
+    // The main windows of the host, by handle; null for another window.
+    ExcelWindows* FindWindows(HWND main) const;
     // Runs the thread's messages until the last window has closed; the exit code.
     int Run();
     // Forgets windows that have been destroyed (done after each message by Run).
@@ -63,6 +68,7 @@ class VisibleHost {
     ExcelSim& excel_;
     SimulatedHost& host_;
     std::vector<Entry> entries_;
+    gridmate::win::ComPtr<TaskPaneFactory> taskPanes_;
     ExcelWindows* active_ = nullptr;
     bool ribbonLoaded_ = false;
     bool addinLoaded_ = false;

@@ -163,8 +163,8 @@ bool CAddinConnection::HasTaskPaneFactory() const {
     return host_ != nullptr && host_->HasTaskPaneFactory();
 }
 
-DispatchRef CAddinConnection::TaskPaneFactory() const {
-    return host_ != nullptr ? host_->TaskPaneFactory() : DispatchRef();
+DispatchRef CAddinConnection::TaskPaneFactoryObject() const {
+    return host_ != nullptr ? host_->TaskPaneFactoryObject() : DispatchRef();
 }
 
 void CAddinConnection::RenameCheck() {

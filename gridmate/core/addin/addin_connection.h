@@ -87,7 +87,7 @@ class CAddinConnection final : public IConnectionHooks,
     // IAddinHost (the window registry's owner) and IExcelEventTarget.
     DispatchRef Application() const override;
     bool HasTaskPaneFactory() const override;
-    DispatchRef TaskPaneFactory() const override;
+    DispatchRef TaskPaneFactoryObject() const override;
     void RenameCheck() override;
     std::shared_ptr<CWindowItem> CurrentWindow() override;
     void EnsureWindowState() override;

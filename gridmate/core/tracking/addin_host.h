@@ -16,7 +16,7 @@ class IAddinHost {
     virtual bool HasTaskPaneFactory() const { return false; }
     // Office's task-pane factory (ICTPFactory, reached by its member ids); empty before Office
     // offered it.
-    virtual DispatchRef TaskPaneFactory() const { return {}; }
+    virtual DispatchRef TaskPaneFactoryObject() const { return {}; }
     // The event sink's check for a sheet renamed on its tab, for the active sheet.
     virtual void RenameCheck() {}
 };

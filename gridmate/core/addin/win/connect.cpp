@@ -317,10 +317,14 @@ HRESULT STDMETHODCALLTYPE CConnect::CTPFactoryAvailable(ICTPFactory* factory) {
     if (!IsConnected()) {
         return S_FALSE;
     }
+    taskPaneFactoryRef_.Reset();
     taskPaneFactory_.Reset();
     if (factory != nullptr) {
         factory->QueryInterface(IID_ICTPFactory,
                                 reinterpret_cast<void**>(taskPaneFactory_.Receive()));
+    }
+    if (taskPaneFactory_) {
+        taskPaneFactoryRef_ = WrapDispatch(taskPaneFactory_.Get());
     }
     hooks_->OnTaskPaneFactoryAvailable();
     return S_OK;

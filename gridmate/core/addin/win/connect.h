@@ -106,6 +106,7 @@ class CConnect final
     // IAddinHost
     DispatchRef Application() const override { return applicationRef_; }
     bool HasTaskPaneFactory() const override { return static_cast<bool>(taskPaneFactory_); }
+    DispatchRef TaskPaneFactoryObject() const override { return taskPaneFactoryRef_; }
 
     static CConnect* current_;
 
@@ -117,6 +118,7 @@ class CConnect final
     RibbonUi ribbonUi_{ribbon_};
     win::ComPtr<IDispatch> addIn_;  // answers COMAddIn; held, not used
     win::ComPtr<ICTPFactory> taskPaneFactory_;
+    DispatchRef taskPaneFactoryRef_;  // the same, for the portable features
     // Last, so that it goes first: the hooks may hold the ribbon image above.
     std::unique_ptr<IConnectionHooks> hooks_;
 };

@@ -10,6 +10,7 @@
 #include "gridmate/core/addin/win/tool_windows.h"
 #include "gridmate/core/settings/win/registry_settings_backend.h"
 #include "gridmate/core/tracking/win/window_hooks.h"
+#include "gridmate/datapane/win/data_pane_platform.h"
 #include "gridmate/highlight/win/highlight_cell.h"
 #include "gridmate/navigation/win/bookmark_windows.h"
 #include "gridmate/search/selection_engine.h"
@@ -46,6 +47,8 @@ class WiredConnection final : public IConnectionHooks {
         SetHighlightWindows(win::MakeHighlightWindows());
         // Key names and state, the catalogue's images, the progress window of long filters.
         SetShortcutPlatform(win::MakeShortcutPlatform());
+        // The Data Pane registers Cellpeek.dll for the user and hears the pane's own events.
+        SetDataPanePlatform(win::MakeDataPanePlatform());
     }
 
     // Where a selected cell is on the screen: the keyboard focus goes to the window there (the
