@@ -312,9 +312,9 @@ class TaskPane::PaneEvents final
 // ---- the control's site ---------------------------------------------------------------------
 
 class TaskPane::PaneSite final : public ComObject<Implements<IOleClientSite, &IID_IOleClientSite>,
-                                              Implements<IOleInPlaceSite, &IID_IOleInPlaceSite>,
-                                              Implements<IOleControlSite, &IID_IOleControlSite>,
-                                              Implements<IDispatch, &IID_IDispatch>> {
+                                                  Implements<IOleInPlaceSite, &IID_IOleInPlaceSite>,
+                                                  Implements<IOleControlSite, &IID_IOleControlSite>,
+                                                  Implements<IDispatch, &IID_IDispatch>> {
   public:
     explicit PaneSite(TaskPane* pane) : pane_(pane) {}
     void Detach() { pane_ = nullptr; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,60 @@ TEST_F(TaskPaneTest, ASecondMainWindowHasItsOwnPane) {
     EXPECT_FALSE(IsWindowVisible(b.Frame()));
     EXPECT_TRUE(IsWindowVisible(a.Frame()));
     EXPECT_FALSE(Pressed(L"Veltrum_DataShowPane"));
+}
+
+// ---- the real control ----
+
+using DllInstallFunction = HRESULT(WINAPI*)(BOOL, LPCWSTR);
+
+// Cellpeek.dll beside the test, registered or unregistered for the user as its DllInstall does.
+HRESULT InstallCellpeek(bool install) {
+    gridmate::win::UniqueLibrary module(LoadLibraryW(ModuleBesideTest(L"Cellpeek.dll").c_str()));
+    auto entry = module ? reinterpret_cast<DllInstallFunction>(reinterpret_cast<void (*)()>(
+                              GetProcAddress(module.Get(), "DllInstall")))
+                        : nullptr;
+    return entry != nullptr ? entry(install ? TRUE : FALSE, L"user") : E_NOTIMPL;
+}
+
+TEST_F(TaskPaneTest, AnUnregisteredCellpeekIsRegisteredByTheFirstToggleAndShownInPlace) {
+    if (InstallCellpeek(false) == E_NOTIMPL) {
+        GTEST_SKIP() << "Cellpeek.dll cannot register itself for the user yet";
+    }
+    EXPECT_TRUE(gridmate::testing::RegistryLines(HKEY_CURRENT_USER,
+                                                 L"Software\\Classes\\Cellpeek.CellpeekCtrl")
+                    .empty());
+    const std::set<std::wstring> before =
+        gridmate::testing::RegistryLines(HKEY_CURRENT_USER, L"Software\\Classes");
+    ASSERT_EQ(host_->LoadAddin(ModuleBesideTest(L"Gridmate.dll"), L"Veltrum.Excel.Connect"), S_OK);
+    driver_->Pump(200);
+    driver_->Select(u"B3");
+    ASSERT_TRUE(driver_->ClickRibbon(L"Veltrum_DataShowPane"));
+    driver_->Pump(300);
+    // Registered once, and the pane made at once with the control created by its ProgID.
+    EXPECT_FALSE(gridmate::testing::RegistryLines(HKEY_CURRENT_USER,
+                                                  L"Software\\Classes\\Cellpeek.CellpeekCtrl")
+                     .empty());
+    ASSERT_EQ(host_->TaskPanes()->Panes().size(), 1u);
+    TaskPane& pane = *host_->TaskPanes()->Panes()[0];
+    EXPECT_TRUE(IsWindowVisible(pane.Frame()));
+    EXPECT_TRUE(pane.InPlaceActive());
+    ASSERT_NE(pane.ControlWindow(), nullptr);
+    RECT site{};
+    GetClientRect(pane.Site(), &site);
+    EXPECT_EQ(Width(ScreenRect(pane.ControlWindow())), site.right);
+    EXPECT_EQ(Height(ScreenRect(pane.ControlWindow())), site.bottom);
+    EXPECT_TRUE(Pressed(L"Veltrum_DataShowPane"));
+    // The pane follows the size the user gives it.
+    ComPtr<office::CustomTaskPane> face(static_cast<office::CustomTaskPane*>(&pane));
+    ASSERT_EQ(face->put_Height(240), S_OK);
+    driver_->Pump(100);
+    GetClientRect(pane.Site(), &site);
+    EXPECT_EQ(Height(ScreenRect(pane.ControlWindow())), site.bottom);
+
+    host_->UnloadAddin();
+    driver_->Pump(100);
+    EXPECT_EQ(InstallCellpeek(false), S_OK);
+    EXPECT_EQ(gridmate::testing::RegistryLines(HKEY_CURRENT_USER, L"Software\\Classes"), before);
 }
 
 }  // namespace
