@@ -377,5 +377,42 @@ TEST_F(TaskPaneTest, AnUnregisteredCellpeekIsRegisteredByTheFirstToggleAndShownI
     EXPECT_EQ(gridmate::testing::RegistryLines(HKEY_CURRENT_USER, L"Software\\Classes"), before);
 }
 
+// Not a check: pictures of the Data Pane beside the grid for docs/images, taken when
+// GM_PANE_SHOTS names a folder (Windows path) to write BMP files into: a row of formulas and a row
+// of values. Run it inside a Wine virtual desktop (`wine explorer /desktop=shot,1280x1024
+// xlsim_task_pane_test.exe --gtest_filter=*Screenshots*`) so that Wine draws the title bar.
+TEST_F(TaskPaneTest, Screenshots) {
+    wchar_t folder[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"GM_PANE_SHOTS", folder, MAX_PATH) == 0) {
+        GTEST_SKIP() << "GM_PANE_SHOTS is not set";
+    }
+    const std::wstring out = std::wstring(folder) + L"\\";
+    // Docked at the right, as a user who moved it there.
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(gridmate::testing::kGridmateSettingsKey) + L"\\TaskPane";
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD right = office::kDockRight;
+    RegSetValueExW(key, L"ID_DataShowPane", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&right),
+                   sizeof(right));
+    RegCloseKey(key);
+    InstallCellpeek(false);
+    ASSERT_EQ(host_->LoadAddin(ModuleBesideTest(L"Gridmate.dll"), L"Veltrum.Excel.Connect"), S_OK);
+    driver_->Pump(200);
+    HWND main = host_->Active()->Main();
+    driver_->Select(u"F4");
+    ASSERT_TRUE(driver_->ClickRibbon(L"Veltrum_DataShowPane"));
+    driver_->Pump(600);
+    EXPECT_TRUE(HostDriver::CaptureWindow(main).SaveBmp(out + L"data-pane-formula.bmp"));
+    ASSERT_TRUE(driver_->ClickTab(u"Dates"));
+    driver_->Select(u"C3");
+    driver_->Pump(600);
+    EXPECT_TRUE(HostDriver::CaptureWindow(main).SaveBmp(out + L"data-pane-value.bmp"));
+    host_->UnloadAddin();
+    driver_->Pump(100);
+    InstallCellpeek(false);
+}
+
 }  // namespace
 }  // namespace xlsim::host
