@@ -7,6 +7,8 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <commctrl.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -844,6 +846,55 @@ TEST_F(CellpeekControl, PropertyPageIsCreatedByItsProgIdAndShowsItsPage) {
     ASSERT_EQ(page->Activate(host_.Get(), &place, TRUE), S_OK);
     EXPECT_EQ(page->Show(SW_SHOW), S_OK);
     EXPECT_EQ(page->Deactivate(), S_OK);
+}
+
+std::wstring TabText(HWND dialog) {
+    const HWND tabs = FindChildOfClass(dialog, L"SysTabControl32");
+    wchar_t text[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    if (tabs == nullptr || !SendMessageW(tabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
+        return L"<none>";
+    }
+    return text;
+}
+
+// The language rule: a library <module folder>\Cellpeek<language>.dll for the thread locale's
+// language gives the view its texts; without it the module's own are shown.
+TEST_F(CellpeekControl, TheThreadLocalesLanguageLibraryGivesItsTextsElseTheBuiltInOnes) {
+    const LCID german = MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+    wchar_t language[16] = {};
+    ASSERT_GT(GetLocaleInfoW(german, LOCALE_SABBREVLANGNAME, language, 16), 0);
+    const std::wstring folder = path_.substr(0, path_.find_last_of(L'\\') + 1);
+    const std::wstring library = folder + L"Cellpeek" + language + L".dll";
+    ASSERT_TRUE(
+        CopyFileW((folder + L"cellpeek_test_language.dll").c_str(), library.c_str(), FALSE));
+    struct Restore {
+        LCID locale;
+        std::wstring file;
+        ~Restore() {
+            SetThreadLocale(locale);
+            DeleteFileW(file.c_str());
+        }
+    } restore{GetThreadLocale(), library};
+    ASSERT_TRUE(SetThreadLocale(german));
+
+    ComPtr<IOleObject> translated = Activate();
+    ASSERT_TRUE(translated);
+    EXPECT_EQ(WindowText(PageButton(translated, 210)), L"Vorherige Zeile");
+    EXPECT_EQ(WindowText(PageButton(translated, 205)), L"Leere Zellen zeigen");
+    EXPECT_EQ(TabText(DataDialog(translated)), L"Daten");
+    // The library is the control's while it lives, and is let go with its window.
+    ASSERT_EQ(translated->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_TRUE(DeleteFileW(library.c_str()));
+
+    ComPtr<IOleObject> builtIn = Activate();
+    ASSERT_TRUE(builtIn);
+    EXPECT_EQ(WindowText(PageButton(builtIn, 210)), L"Previous line");
+    EXPECT_EQ(WindowText(PageButton(builtIn, 205)), L"Show empty cell");
+    EXPECT_EQ(TabText(DataDialog(builtIn)), L"Data");
 }
 
 }  // namespace

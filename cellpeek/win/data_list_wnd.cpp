@@ -506,10 +506,34 @@ void CDataListWnd::ScrollBy(int dx, int dy) {
     const int movedX = dx != 0 ? horizontal_.ScrollBy(dx) : 0;
     const int movedY = dy != 0 ? vertical_.ScrollBy(dy) : 0;
     if (movedX != 0 || movedY != 0) {
-        ScrollWindowEx(window_.Get(), -movedX, -movedY, nullptr, nullptr, nullptr, nullptr,
-                       SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        MoveRows(-movedX, -movedY);
     }
     UpdateScrollBars();
+}
+
+// The rows' windows move with the content. Done window by window rather than by scrolling the
+// list's pixels, which does nothing while the list is hidden for a layout.
+void CDataListWnd::MoveRows(int dx, int dy) {
+    if (!window_ || (dx == 0 && dy == 0)) {
+        return;
+    }
+    HDWP positions = BeginDeferWindowPos(static_cast<int>(rows_.size() * 2));
+    for (const std::shared_ptr<CDataItem>& row : rows_) {
+        for (const HWND child : {row->Label(), row->Text().Handle()}) {
+            if (child == nullptr || positions == nullptr) {
+                continue;
+            }
+            RECT rect{};
+            GetWindowRect(child, &rect);
+            MapWindowPoints(nullptr, window_.Get(), reinterpret_cast<POINT*>(&rect), 2);
+            positions = DeferWindowPos(positions, child, nullptr, rect.left + dx, rect.top + dy, 0,
+                                       0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    if (positions != nullptr) {
+        EndDeferWindowPos(positions);
+    }
+    InvalidateRect(window_.Get(), nullptr, TRUE);
 }
 
 void CDataListWnd::SetContentSize(int width, int height) {
@@ -520,8 +544,7 @@ void CDataListWnd::SetContentSize(int width, int height) {
     const int movedX = horizontal_.Position() - oldX;
     const int movedY = vertical_.Position() - oldY;
     if ((movedX != 0 || movedY != 0) && window_) {
-        ScrollWindowEx(window_.Get(), -movedX, -movedY, nullptr, nullptr, nullptr, nullptr,
-                       SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        MoveRows(-movedX, -movedY);
     }
 }
 
@@ -555,8 +578,7 @@ void CDataListWnd::OnSize(int width, int height) {
     const int movedX = horizontal_.Position() - oldX;
     const int movedY = vertical_.Position() - oldY;
     if (movedX != 0 || movedY != 0) {
-        ScrollWindowEx(window_.Get(), -movedX, -movedY, nullptr, nullptr, nullptr, nullptr,
-                       SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        MoveRows(-movedX, -movedY);
     }
     Layout();
     UpdateScrollBars();

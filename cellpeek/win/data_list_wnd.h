@@ -119,6 +119,7 @@ class CDataListWnd {
     void MarkRow(CDataItem& row, bool current);
     void ScrollRowToTop(const CDataItem& row);
     void ScrollBy(int dx, int dy);
+    void MoveRows(int dx, int dy);
     void UpdateScrollBars();
     void SetContentSize(int width, int height);
 
