@@ -27,6 +27,25 @@ std::uint64_t Now() {
     return now != 0 ? now : 1;
 }
 
+// Window operations are what a layout costs (a round trip to the window server each): they are
+// made only where something changes.
+void MoveIfChanged(HWND window, HWND parent, int x, int y, int width, int height) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    if (rect.left != x || rect.top != y || rect.right - rect.left != width ||
+        rect.bottom - rect.top != height) {
+        MoveWindow(window, x, y, width, height, FALSE);
+    }
+}
+
+void ShowIfChanged(HWND window, bool show) {
+    const bool visible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible != show) {
+        ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
 CDataItem* RowOfLabel(HWND label) {
     return reinterpret_cast<CDataItem*>(GetWindowLongPtrW(label, GWLP_USERDATA));
 }
@@ -71,26 +90,27 @@ CDataItem::CDataItem(HWND list, HFONT font) : font_(font) {
 void CDataItem::Reset() {
     shown = false;
     showsFormula = false;
-    current = false;
     key.clear();
     title.clear();
     formula.clear();
     value.Reset();
     value.Mutable()->vt = VT_BSTR;
     value.Mutable()->bstrVal = SysAllocString(L"");
-    if (text_.Handle() != nullptr) {
+    if (text_.Handle() != nullptr && !shownText.empty()) {
         SetReadOnly(text_, false);
         text_.SetText(L"");
         SetReadOnly(text_, true);
-        text_.SetMarkedCurrent(false);
-        ShowWindow(text_.Handle(), SW_HIDE);
     }
     shownText.clear();
-    if (label_ != nullptr) {
-        SetWindowTextW(label_, L"");
-        SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        ShowWindow(label_, SW_HIDE);
+    if (current) {
+        current = false;
+        text_.SetMarkedCurrent(false);
+        if (label_ != nullptr) {
+            SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
     }
+    // The windows are hidden by the next layout, while the list itself is hidden: one window
+    // operation for the whole list instead of two for every row.
 }
 
 CDataListWnd::CDataListWnd() = default;
@@ -234,8 +254,10 @@ void CDataListWnd::AddDataItem(const std::wstring& key, const std::wstring& titl
     }
     std::shared_ptr<CDataItem> row;
     if (!pool_.empty()) {
-        row = std::move(pool_.back());
-        pool_.pop_back();
+        // First in, first out: a refill gives each place the row that was there, whose windows
+        // then need not move.
+        row = std::move(pool_.front());
+        pool_.pop_front();
     } else {
         row = std::make_shared<CDataItem>(window_.Get(), font_);
     }
@@ -263,6 +285,14 @@ void CDataListWnd::ClearAllDataItems() {
     }
     currentKey_.clear();
     longestTitle_.clear();
+    // Hidden until the next layout, which hides the pooled rows and shows the list again.
+    if ((GetWindowLongPtrW(window_.Get(), GWL_STYLE) & WS_VISIBLE) != 0) {
+        ShowWindow(window_.Get(), SW_HIDE);
+        hiddenByClear_ = true;
+    }
+    if (!rows_.empty()) {
+        NoteChange();
+    }
     for (std::shared_ptr<CDataItem>& row : rows_) {
         row->Reset();
         pool_.push_back(std::move(row));
@@ -359,8 +389,11 @@ int CDataListWnd::MeasureLabelWidth() {
 
 void CDataListWnd::FillRow(CDataItem& row) {
     if (row.Label() != nullptr) {
-        const std::wstring label = row.title + L": ";
-        SetWindowTextW(row.Label(), label.c_str());
+        std::wstring label = row.title + L": ";
+        if (label != row.labelText) {
+            SetWindowTextW(row.Label(), label.c_str());
+            row.labelText = std::move(label);
+        }
     }
     win::CEAScintillaCtrl& text = row.Text();
     if (text.Handle() == nullptr) {
@@ -396,27 +429,55 @@ int CDataListWnd::PlaceRow(CDataItem& row, int y, int labelWidth, int width, int
     if (row.Label() == nullptr || text.Handle() == nullptr) {
         return 0;
     }
+    const HWND list = window_.Get();
     const int x = labelWidth + 1 - horizontal_.Position();
     const int top = y - vertical_.Position();
     const int textWidth = std::max(0, width - Scale(CDataItem::kRightMargin) - labelWidth - 1);
     int rowHeight = 0;
     if (text.HasEditor()) {
-        MoveWindow(text.Handle(), x, top, textWidth, kMeasureHeight, FALSE);
-        rowHeight = std::min(text.ContentHeight(), height);
+        if (options_.wrap) {
+            // Wrapped lines are counted at the final width, without a vertical scroll bar.
+            MoveIfChanged(text.Handle(), list, x, top, textWidth, kMeasureHeight);
+            rowHeight = text.ContentHeight();
+        } else {
+            rowHeight = UnwrappedHeight(text, textWidth);
+        }
+        rowHeight = std::min(rowHeight, height);
     } else {
         // Without the editing component the titles still show, one text line high.
+        rowHeight = std::min(TextLineHeight() + 4, height);
+    }
+    rowHeight = std::max(rowHeight, 0);
+    MoveIfChanged(text.Handle(), list, x, top, textWidth, rowHeight);
+    MoveIfChanged(row.Label(), list, 1 - horizontal_.Position(), top, labelWidth, rowHeight);
+    return rowHeight;
+}
+
+// The content height of an unwrapped text area (as CEAScintillaCtrl::ContentHeight counts it: the
+// lines, 4 pixels, and a horizontal scroll bar when the text is wider), without laying out every
+// line to count its display lines, which are one each.
+int CDataListWnd::UnwrappedHeight(const win::CEAScintillaCtrl& text, int width) const {
+    const win::CScintillaCtrl& editor = text.Editor();
+    const auto lineHeight = static_cast<int>(editor.Call(SCI_TEXTHEIGHT, 0));
+    const auto lines = static_cast<int>(std::max<sptr_t>(editor.Call(SCI_GETLINECOUNT), 1));
+    int result = lineHeight * lines + 4;
+    if (editor.Call(SCI_GETSCROLLWIDTH) >= width - 2) {
+        result += GetSystemMetrics(SM_CYHSCROLL);
+    }
+    return result;
+}
+
+int CDataListWnd::TextLineHeight() {
+    if (textLineHeight_ == 0) {
         TEXTMETRICW metrics{};
-        const HDC dc = GetDC(row.Label());
+        const HDC dc = GetDC(window_.Get());
         const HGDIOBJ old = SelectObject(dc, font_);
         GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);
-        ReleaseDC(row.Label(), dc);
-        rowHeight = std::min(static_cast<int>(metrics.tmHeight) + 4, height);
+        ReleaseDC(window_.Get(), dc);
+        textLineHeight_ = static_cast<int>(metrics.tmHeight);
     }
-    rowHeight = std::max(rowHeight, 0);
-    MoveWindow(text.Handle(), x, top, textWidth, rowHeight, FALSE);
-    MoveWindow(row.Label(), 1 - horizontal_.Position(), top, labelWidth, rowHeight, FALSE);
-    return rowHeight;
+    return textLineHeight_;
 }
 
 void CDataListWnd::MarkRow(CDataItem& row, bool current) {
@@ -460,12 +521,11 @@ void CDataListWnd::Layout() {
     for (const std::shared_ptr<CDataItem>& row : rows_) {
         FillRow(*row);
         y += PlaceRow(*row, y, labelWidth_, width, height) + gap;
-        const int show = row->shown ? SW_SHOWNA : SW_HIDE;
         if (row->Label() != nullptr) {
-            ShowWindow(row->Label(), show);
+            ShowIfChanged(row->Label(), row->shown);
         }
         if (row->Text().Handle() != nullptr) {
-            ShowWindow(row->Text().Handle(), row->Text().HasEditor() ? show : SW_HIDE);
+            ShowIfChanged(row->Text().Handle(), row->shown && row->Text().HasEditor());
         }
         const bool current = !currentKey_.empty() && row->key == currentKey_;
         MarkRow(*row, current);
@@ -473,12 +533,20 @@ void CDataListWnd::Layout() {
             currentRow = row.get();
         }
     }
+    for (const std::shared_ptr<CDataItem>& row : pool_) {
+        for (const HWND child : {row->Label(), row->Text().Handle()}) {
+            if (child != nullptr) {
+                ShowIfChanged(child, false);
+            }
+        }
+    }
     SetContentSize(width, y);
     UpdateScrollBars();
     if (currentRow != nullptr && options_.connect) {
         ScrollRowToTop(*currentRow);
     }
-    if (wasVisible) {
+    if (wasVisible || hiddenByClear_) {
+        hiddenByClear_ = false;
         ShowWindow(window, SW_SHOWNA);
         InvalidateRect(window, nullptr, TRUE);
     }

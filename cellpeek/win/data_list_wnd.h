@@ -50,6 +50,8 @@ class CDataItem {
     std::wstring formula;
     // What the text area holds now, so that an unchanged text is not put in again.
     std::wstring shownText;
+    // What the label shows now.
+    std::wstring labelText;
 
   private:
     HWND label_ = nullptr;  // a child of the list, destroyed with it
@@ -115,6 +117,8 @@ class CDataListWnd {
     void OnTextFocus(HWND container);
     int MeasureLabelWidth();
     int PlaceRow(CDataItem& row, int y, int labelWidth, int width, int height);
+    int UnwrappedHeight(const win::CEAScintillaCtrl& text, int width) const;
+    int TextLineHeight();
     void FillRow(CDataItem& row);
     void MarkRow(CDataItem& row, bool current);
     void ScrollRowToTop(const CDataItem& row);
@@ -125,12 +129,14 @@ class CDataListWnd {
 
     win::UniqueWindow window_;
     std::deque<std::shared_ptr<CDataItem>> rows_;  // in display order
-    std::vector<std::shared_ptr<CDataItem>> pool_;
+    std::deque<std::shared_ptr<CDataItem>> pool_;  // cleared rows, oldest first
     std::wstring currentKey_;
     std::wstring longestTitle_;
     DataViewOptions options_;
     std::uint64_t changeTime_ = 0;
     bool busy_ = false;
+    bool hiddenByClear_ = false;
+    int textLineHeight_ = 0;
     bool sized_ = false;
     ScrollAxis horizontal_;
     ScrollAxis vertical_;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cellpeek/resources/cellpeek_ids.h"
 #include "cellpeek/win/cellpeek_ctrl.h"
@@ -187,6 +188,31 @@ TEST_F(DataView, ABurstOfAdditionsIsLaidOutOnceInCallOrder) {
     EXPECT_EQ(Row(0).key, L"E1");
     EXPECT_EQ(Row(1).key, L"D1");
     EXPECT_EQ(Row(2).key, L"A1");
+}
+
+TEST_F(DataView, ARefillGivesEachPlaceTheRowThatWasThere) {
+    Add(L"A1", L"First", L"1");
+    Add(L"B1", L"Second", L"2");
+    Add(L"C1", L"Third", L"3");
+    PumpMessages(kLayoutWait);
+    const std::vector<const CDataItem*> before = {&Row(0), &Row(1), &Row(2)};
+    const int layouts = List().LayoutCount();
+
+    // Cleared, the list is hidden until the layout of what follows.
+    List().ClearAllDataItems();
+    EXPECT_FALSE(IsWindowVisible(List().Handle()));
+    Add(L"A2", L"First", L"4");
+    Add(L"B2", L"Second", L"5");
+    PumpMessages(kLayoutWait);
+    EXPECT_EQ(List().LayoutCount(), layouts + 1);
+    EXPECT_TRUE(IsWindowVisible(List().Handle()));
+    ASSERT_EQ(List().Rows().size(), 2u);
+    EXPECT_EQ(&Row(0), before[0]);
+    EXPECT_EQ(&Row(1), before[1]);
+    EXPECT_EQ(RowText(1), L"5");
+    // The row left in the pool is hidden.
+    EXPECT_FALSE(IsWindowVisible(before[2]->Label()));
+    EXPECT_FALSE(IsWindowVisible(before[2]->Text().Handle()));
 }
 
 TEST_F(DataView, ALongerTitleWidensEveryLabelAndClearingResetsTheWidth) {
