@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -294,6 +295,20 @@ TEST_F(TaskPaneTest, TheRibbonToggleShowsThePaneFilledWithTheSelectedRow) {
     driver_->Pump(50);
     EXPECT_TRUE(IsWindowVisible(pane.Frame()));
     EXPECT_EQ(progIds_.size(), 1u);
+
+    // Docked elsewhere by the user: the place is kept for the next pane.
+    ComPtr<office::CustomTaskPane> face(static_cast<office::CustomTaskPane*>(&pane));
+    ASSERT_EQ(face->put_DockPosition(office::kDockLeft), S_OK);
+    driver_->Pump(50);
+    DWORD dock = 99;
+    size = sizeof(dock);
+    EXPECT_EQ(RegGetValueW(
+                  HKEY_CURRENT_USER,
+                  (std::wstring(gridmate::testing::kGridmateSettingsKey) + L"\\TaskPane").c_str(),
+                  L"ID_DataShowPane", RRF_RT_REG_DWORD, nullptr, &dock, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(dock, static_cast<DWORD>(office::kDockLeft));
+    EXPECT_EQ(ScreenRect(pane.Frame()).right, ScreenRect(host_->Active()->Desk()).left);
 }
 
 TEST_F(TaskPaneTest, ASecondMainWindowHasItsOwnPane) {
@@ -336,6 +351,52 @@ HRESULT InstallCellpeek(bool install) {
     return entry != nullptr ? entry(install ? TRUE : FALSE, L"user") : E_NOTIMPL;
 }
 
+// The row buttons of Cellpeek's data view.
+constexpr int kPreviousLineButton = 210;
+constexpr int kNextLineButton = 211;
+
+HWND ChildWithId(HWND parent, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(window) == s->id) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Visible children of a class, top first.
+std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className) {
+    struct Search {
+        const wchar_t* name;
+        std::vector<HWND> found;
+    } search{className, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (_wcsicmp(name, s->name) == 0 && IsWindowVisible(window)) {
+                s->found.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    std::sort(search.found.begin(), search.found.end(),
+              [](HWND a, HWND b) { return ScreenRect(a).top < ScreenRect(b).top; });
+    return search.found;
+}
+
 TEST_F(TaskPaneTest, AnUnregisteredCellpeekIsRegisteredByTheFirstToggleAndShownInPlace) {
     if (InstallCellpeek(false) == E_NOTIMPL) {
         GTEST_SKIP() << "Cellpeek.dll cannot register itself for the user yet";
@@ -364,6 +425,23 @@ TEST_F(TaskPaneTest, AnUnregisteredCellpeekIsRegisteredByTheFirstToggleAndShownI
     EXPECT_EQ(Width(ScreenRect(pane.ControlWindow())), site.right);
     EXPECT_EQ(Height(ScreenRect(pane.ControlWindow())), site.bottom);
     EXPECT_TRUE(Pressed(L"Veltrum_DataShowPane"));
+    // Showing the pane leaves the keyboard with the grid.
+    EXPECT_FALSE(IsChild(pane.Frame(), GetFocus()));
+    // The control's row buttons step Excel's selection; clicking into an item selects its cell.
+    driver_->Select(u"C5");
+    driver_->Pump(300);
+    driver_->ClickWindow(ChildWithId(pane.ControlWindow(), kPreviousLineButton));
+    driver_->Pump(200);
+    EXPECT_EQ(driver_->SelectionAddress(), u"Summary!$C$4");
+    driver_->ClickWindow(ChildWithId(pane.ControlWindow(), kNextLineButton));
+    driver_->ClickWindow(ChildWithId(pane.ControlWindow(), kNextLineButton));
+    driver_->Pump(300);
+    EXPECT_EQ(driver_->SelectionAddress(), u"Summary!$C$6");
+    const std::vector<HWND> values = ChildrenOfClass(pane.ControlWindow(), L"Scintilla");
+    ASSERT_FALSE(values.empty());
+    driver_->ClickWindow(values.front());  // the first item of row 6: A6
+    driver_->Pump(300);
+    EXPECT_EQ(driver_->SelectionAddress(), u"Summary!$A$6");
     // The pane follows the size the user gives it.
     ComPtr<office::CustomTaskPane> face(static_cast<office::CustomTaskPane*>(&pane));
     ASSERT_EQ(face->put_Height(240), S_OK);
