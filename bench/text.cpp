@@ -178,7 +178,7 @@ class NullList : public ITextPreviewList {
   public:
     void DeleteAllRows() override { rows_ = 0; }
     void InsertRow(std::int32_t, const std::u16string&, std::intptr_t, const std::u16string&,
-                   const std::u16string&) override {
+                   const std::u16string&, bool) override {
         ++rows_;
     }
     std::int32_t RowCount() const override { return rows_; }
@@ -188,8 +188,10 @@ class NullList : public ITextPreviewList {
 };
 
 // A whole run over 2000 cells of one column: collecting, reading, transforming and (for apply)
-// writing through the simulated Excel; state.range(0) 0 reads cell by cell, 1 in blocks.
-void RunAgainstExcel(benchmark::State& state, bool write) {
+// writing through the simulated Excel; state.range(0) 0 reads cell by cell, 1 in blocks. With
+// cached set, each preview follows a change of the parameters only, and so uses the texts the
+// first one read, as the Text window's live preview does while the user types.
+void RunAgainstExcel(benchmark::State& state, bool write, bool cached = false) {
     WorksheetAccess::Instance().SetBlockReads(state.range(0) != 0);
     xlsim::ExcelSim excel;
     xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
@@ -210,6 +212,14 @@ void RunAgainstExcel(benchmark::State& state, bool write) {
     excel.ResetCalls();
     std::int64_t cells = 0;
     for (auto _ : state) {
+        if (cached) {
+            // A new parameter each time, as when the user types in a parameter box.
+            changeCase.keepWords = !changeCase.keepWords;
+            changeCase.keepWordList = u"SKU,IL";
+            p.SetChangeCaseParams(changeCase);
+        } else {
+            p.ForgetReadCells();
+        }
         p.RunText(!write, write);
         cells += kCells;
     }
@@ -226,6 +236,11 @@ void BM_RunPreview(benchmark::State& state) {
     RunAgainstExcel(state, false);
 }
 BENCHMARK(BM_RunPreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewAfterParameterChange(benchmark::State& state) {
+    RunAgainstExcel(state, false, true);
+}
+BENCHMARK(BM_PreviewAfterParameterChange)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RunApply(benchmark::State& state) {
     RunAgainstExcel(state, true);

@@ -24,10 +24,11 @@ class RowList : public ITextPreviewList {
   public:
     void DeleteAllRows() override { rows.clear(); }
     void InsertRow(std::int32_t index, const std::u16string& address, std::intptr_t itemData,
-                   const std::u16string& oldText, const std::u16string& newText) override {
+                   const std::u16string& oldText, const std::u16string& newText,
+                   bool changed) override {
         rows.insert(rows.begin() + std::min<std::ptrdiff_t>(index, std::ssize(rows)),
-                    address + u"#" + AsciiToU16(std::to_string(itemData)) + u":" + oldText + u">" +
-                        newText);
+                    address + u"#" + AsciiToU16(std::to_string(itemData)) + u":" + oldText +
+                        (changed ? u">" : u"=") + newText);
     }
     std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows.size()); }
 

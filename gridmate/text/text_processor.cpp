@@ -1,5 +1,6 @@
 #include "gridmate/text/text_processor.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -148,10 +149,31 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
                               : treatAs_ == TreatCellsAs::Formula ? CellTextKind::Formula
                                                                   : CellTextKind::Displayed;
     const bool readFormulas = skipHasFormula_ && treatAs_ != TreatCellsAs::Formula;
-    std::vector<TargetCellTexts> cells;
-    DispatchRef target;
-    SelectionEngine().ReadTargetCells(rangeAddress_, sheetName_, kMaxCells, !skipEmpty_, true,
-                                      !skipHasFormula_, kind, readFormulas, cells, target);
+    const bool cached = !write && cache_.valid && cache_.rangeAddress == rangeAddress_ &&
+                        cache_.sheetName == sheetName_ && cache_.treatAs == treatAs_ &&
+                        cache_.skipEmpty == skipEmpty_ &&
+                        cache_.skipHasFormula == skipHasFormula_ &&
+                        cache_.sheetChanges == access.SheetChanges();
+    std::vector<TargetCellTexts> fresh;
+    DispatchRef freshTarget;
+    if (!cached) {
+        cache_.valid = false;
+        const std::uint64_t sheetChanges = access.SheetChanges();
+        ++cellReads_;
+        SelectionEngine().ReadTargetCells(rangeAddress_, sheetName_, kMaxCells, !skipEmpty_, true,
+                                          !skipHasFormula_, kind, readFormulas, fresh, freshTarget);
+        // Texts that could not all be read are not kept: the next preview asks again.
+        const bool allRead =
+            std::ranges::all_of(fresh, [](const TargetCellTexts& cell) { return cell.readable; });
+        if (!write && allRead) {
+            cache_ = ReadCells{true,         rangeAddress_,    sheetName_,
+                               treatAs_,     skipEmpty_,       skipHasFormula_,
+                               sheetChanges, std::move(fresh), std::move(freshTarget)};
+        }
+    }
+    const bool fromCache = cache_.valid;
+    const std::vector<TargetCellTexts>& cells = fromCache ? cache_.cells : fresh;
+    const DispatchRef& target = fromCache ? cache_.target : freshTarget;
     if (cells.empty()) {
         return;
     }
@@ -182,6 +204,7 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
     }
 
     const auto count = static_cast<std::int32_t>(cells.size());
+    std::int32_t listed = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         if (progress_ != nullptr) {
             const std::int32_t percent = i * 100 / count;
@@ -208,14 +231,19 @@ void CTextProcessor::RunUnguarded(bool preview, bool write, std::int32_t& change
         }
         // Writing a text back types it again: a number shown rounded would lose its digits and a
         // date would be read anew. A cell whose text stays as it was is left alone.
-        if (*newText == cell.text) {
+        const bool changes = *newText != cell.text;
+        if (preview && (changes || !changedOnly_)) {
+            previewList_->InsertRow(listed++, cell.address, i, cell.text, *newText, changes);
+        }
+        if (!changes) {
             continue;
         }
-        if (preview) {
-            previewList_->InsertRow(changed, cell.address, i, cell.text, *newText);
-        }
-        if (write && !WriteBack(written(cell), *newText)) {
-            break;
+        if (write) {
+            // What the cells held is read again by the next preview.
+            cache_.valid = false;
+            if (!WriteBack(written(cell), *newText)) {
+                break;
+            }
         }
         ++changed;
     }

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gridmate/core/automation/dispatch_ref.h"
 #include "gridmate/core/automation/progress_sink.h"
+#include "gridmate/search/selection_engine.h"
 #include "gridmate/text/text_params.h"
 #include "gridmate/text/text_preview_list.h"
 
@@ -37,6 +39,9 @@ class CTextProcessor {
     // the worksheet layer's progress factory makes, when it has one.
     void SetPreviewList(ITextPreviewList* list) { previewList_ = list; }
     void SetProgressSink(IProgressSink* sink) { progress_ = sink; }
+    // A preview lists every cell it would process, those whose text stays as it is marked
+    // unchanged; with changedOnly set it lists only the cells whose text changes.
+    void SetShowChangedOnly(bool changedOnly) { changedOnly_ = changedOnly; }
 
     void SetAddTextParams(AddTextParams params) { addText_ = std::move(params); }
     // Setting a rule drops its compiled pattern, so the next run compiles afresh.
@@ -47,12 +52,21 @@ class CTextProcessor {
     void SetReverseParams(SeparatorChoice params) { reverse_ = std::move(params); }
     void SetSortParams(SortParams params) { sort_ = std::move(params); }
 
-    // Processes the target cells: lists (preview) and writes back (write) the cells whose new
-    // text differs from the text read; the others are left alone. Returns how many cells changed:
-    // listed, or written before the run stopped. A pattern that fails to compile stops the run
-    // before anything is touched and leaves its message in lastError; so does a write that would
-    // change a locked cell of a protected sheet.
+    // Processes the target cells: lists them (preview) and writes back (write) the cells whose
+    // new text differs from the text read; the others are left alone. Returns how many cells
+    // change: listed as changed, or written before the run stopped. A pattern that fails to
+    // compile stops the run before anything is touched and leaves its message in lastError; so
+    // does a write that would change a locked cell of a protected sheet.
+    //
+    // A preview keeps the texts it read: the next preview of the same target (range, sheet,
+    // treat-as and skip options) uses them without asking Excel again, until a sheet changed
+    // (WorksheetAccess::SheetChanges), a run wrote, or ForgetReadCells. A write always reads the
+    // cells afresh.
     std::int32_t RunText(bool preview, bool write);
+    // The next preview reads the cells from Excel again.
+    void ForgetReadCells() { cache_.valid = false; }
+    // How many times a run read the target cells from Excel.
+    std::int64_t CellReads() const { return cellReads_; }
 
     // The new text of one cell under the current operation; empty for operation None. Nothing
     // when the work failed (out of memory), so that no cell gets a part of a text.
@@ -86,6 +100,22 @@ class CTextProcessor {
     AddTextParams addText_;
     std::u16string lastError_;
     IProgressSink* progress_ = nullptr;
+    bool changedOnly_ = false;
+
+    // What the last preview read, and of which target.
+    struct ReadCells {
+        bool valid = false;
+        std::u16string rangeAddress;
+        std::u16string sheetName;
+        TreatCellsAs treatAs = TreatCellsAs::DisplayedText;
+        bool skipEmpty = true;
+        bool skipHasFormula = true;
+        std::uint64_t sheetChanges = 0;
+        std::vector<TargetCellTexts> cells;
+        DispatchRef target;
+    };
+    ReadCells cache_;
+    std::int64_t cellReads_ = 0;
 };
 
 }  // namespace gridmate

@@ -23,21 +23,24 @@ struct Row {
     std::intptr_t itemData = 0;
     std::u16string oldText;
     std::u16string newText;
+    bool changed = true;
     friend bool operator==(const Row&, const Row&) = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
-    return out << U16ToAscii(row.address) << " " << row.itemData;
+    return out << U16ToAscii(row.address) << " " << row.itemData << " " << U16ToAscii(row.oldText)
+               << ">" << U16ToAscii(row.newText) << (row.changed ? "" : " (unchanged)");
 }
 
 class RecordingList : public ITextPreviewList {
   public:
     void DeleteAllRows() override { rows.clear(); }
     void InsertRow(std::int32_t index, const std::u16string& address, std::intptr_t itemData,
-                   const std::u16string& oldText, const std::u16string& newText) override {
+                   const std::u16string& oldText, const std::u16string& newText,
+                   bool changed) override {
         const auto at = std::min(static_cast<std::size_t>(index), rows.size());
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at),
-                    Row{address, itemData, oldText, newText});
+                    Row{address, itemData, oldText, newText, changed});
     }
     std::int32_t RowCount() const override { return static_cast<std::int32_t>(rows.size()); }
 
@@ -106,14 +109,21 @@ TEST_F(TextProcessorTest, PreviewListsProcessedCellsInOrderAndWritesNothing) {
 }
 
 // Writing a text back re-types it: a rounded number would lose its digits and a date would be
-// read again. Cells whose text the operation leaves alone are neither listed nor written.
-TEST_F(TextProcessorTest, OnlyCellsWhoseTextChangesAreListedAndWritten) {
+// read again. Cells whose text the operation leaves alone are listed as unchanged (or not at all
+// when only changes are shown) and never written.
+TEST_F(TextProcessorTest, OnlyCellsWhoseTextChangesAreWrittenTheOthersListedAsUnchanged) {
     sheet1.SetValue(u"A1", Variant(3.14159)).SetNumberFormat(u"A1", u"0.00");
     sheet1.SetValue(u"A2", Variant::Date(45306.75)).SetNumberFormat(u"A2", u"m/d/yyyy");
     sheet1.SetValue(u"A3", Variant(u"abc")).SetValue(u"A4", Variant(u"XYZ"));
     processor.SetRangeAddress(u"A1:A4");
     processor.SetOperation(TextOperation::ChangeCase);
     processor.SetChangeCaseParams({.upper = true});
+    EXPECT_EQ(Preview(), 1);
+    EXPECT_EQ(list.rows, (std::vector<Row>{{u"$A$1", 0, u"3.14", u"3.14", false},
+                                           {u"$A$2", 1, u"1/15/2024", u"1/15/2024", false},
+                                           {u"$A$3", 2, u"abc", u"ABC", true},
+                                           {u"$A$4", 3, u"XYZ", u"XYZ", false}}));
+    processor.SetShowChangedOnly(true);
     EXPECT_EQ(Preview(), 1);
     EXPECT_EQ(list.rows, (std::vector<Row>{{u"$A$3", 2, u"abc", u"ABC"}}));
 
@@ -133,6 +143,48 @@ TEST_F(TextProcessorTest, OnlyCellsWhoseTextChangesAreListedAndWritten) {
     EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kValue), 0);
     EXPECT_EQ(Preview(), 0);
     EXPECT_EQ(list.RowCount(), 0);
+}
+
+// A preview of the same target uses the texts the last one read: a change of parameters asks
+// Excel nothing. A new range, treat-as, skip option, a change of a sheet or a write reads again.
+TEST_F(TextProcessorTest, APreviewOfTheSameTargetReadsNothingAgain) {
+    sheet1.SetValue(u"A1", Variant(u"ab")).SetValue(u"A2", Variant(u"cd"));
+    processor.SetRangeAddress(u"A1:A2");
+    Prefix(u"x");
+    EXPECT_EQ(Preview(), 2);
+    EXPECT_EQ(processor.CellReads(), 1);
+
+    excel.ResetCalls();
+    Prefix(u"y");
+    EXPECT_EQ(Preview(), 2);
+    EXPECT_EQ(excel.TotalCalls(), 0) << excel.CallReport();
+    EXPECT_EQ(list.rows[1], (Row{u"$A$2", 1, u"cd", u"ycd"}));
+    EXPECT_EQ(processor.CellReads(), 1);
+
+    const std::function<void()> changes[] = {
+        [&] { processor.SetRangeAddress(u"A1"); },
+        [&] { processor.SetRangeAddress(u"A1:A2"); },
+        [&] { processor.SetTreatAs(TreatCellsAs::Value); },
+        [&] { processor.SetOptions(false, true); },
+        [&] { processor.SetSheetName(u"Sheet2"); },
+        [&] { processor.SetSheetName(u"Sheet1"); },
+        [&] { WorksheetAccess::Instance().NoteSheetChange(); },
+        [&] { processor.ForgetReadCells(); },
+        [&] { Apply(); },
+    };
+    std::int64_t reads = processor.CellReads();
+    for (const auto& change : changes) {
+        change();
+        const std::int64_t before = processor.CellReads();
+        Preview();
+        EXPECT_EQ(processor.CellReads(), before + 1);
+        Preview();
+        EXPECT_EQ(processor.CellReads(), before + 1);
+        reads = processor.CellReads();
+    }
+    // The apply wrote; the preview after it shows what the cells now hold.
+    EXPECT_EQ(list.rows[0], (Row{u"$A$1", 0, u"yab", u"yyab"}));
+    EXPECT_GT(reads, 9);
 }
 
 TEST_F(TextProcessorTest, SkipEmpty) {
@@ -379,6 +431,32 @@ TEST_F(TextProcessorTest, CancelKeepsTheCellsAlreadyWritten) {
     EXPECT_EQ(Text(u"A4"), u"t");
     // Stopped at once: no final progress.
     EXPECT_EQ(sink.posts, (std::vector<std::pair<int, std::u16string>>{{25, u"1/4"}}));
+}
+
+// Undo after a cancelled apply gives back exactly the cells written before the cancel, and Redo
+// writes exactly those again.
+TEST_F(TextProcessorTest, UndoAfterACancelRestoresExactlyTheCellsWritten) {
+    CWriteJournal& journal = CWriteJournal::Instance();
+    journal.Clear();
+    sheet1.SetValue(u"A1:A4", Variant(u"t"));
+    processor.SetRangeAddress(u"A1:A4");
+    RecordingSink sink;
+    sink.cancelAtQuery = 2;
+    processor.SetProgressSink(&sink);
+    Prefix(u"x");
+    EXPECT_EQ(Apply(), 2);
+    sheet1.SetValue(u"A4", Variant(u"changed since"));
+    const JournalResult undone = journal.Undo();
+    EXPECT_EQ(undone.restored, 2);
+    EXPECT_EQ(undone.skipped, 0);
+    for (const char16_t* cell : {u"A1", u"A2", u"A3"}) {
+        EXPECT_EQ(Text(cell), u"t");
+    }
+    EXPECT_EQ(Text(u"A4"), u"changed since");
+    EXPECT_EQ(journal.Redo().restored, 2);
+    EXPECT_EQ(Text(u"A2"), u"xt");
+    EXPECT_EQ(Text(u"A3"), u"t");
+    journal.Clear();
 }
 
 TEST_F(TextProcessorTest, AFailedWriteEndsTheRunThere) {
