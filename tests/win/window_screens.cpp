@@ -13,6 +13,8 @@
 //   window_screens.exe selection   the Selection Helper
 //   window_screens.exe modify      Modify Selection on its Move/Resize page
 //   window_screens.exe filter      Modify Selection on its Filter page
+//   window_screens.exe text N      the Text window on operation N (1 Add Text ... 7 Sort), its
+//                                  preview filled from a simulated workbook
 //
 // Like Excel, the program is per-monitor DPI aware, so the windows show at the screen's DPI.
 #include <windows.h>
@@ -21,6 +23,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
@@ -32,11 +35,16 @@
 #include "gridmate/formula/editor/win/formula_editor.h"
 #include "gridmate/resources/resource_ids.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
+#include "gridmate/search/selection_engine.h"
 #include "gridmate/selection/dialogs/win/modify_selection_dialog.h"
 #include "gridmate/selection/dialogs/win/select_range_dialog.h"
+#include "gridmate/text/dialogs/win/text_dialog.h"
+#include "gridmate/text/text_rules.h"
+#include "gridmate/worksheet/worksheet_access.h"
 #include "shared/win/scintilla_library.h"
 #include "testing/win/message_pump.h"
 #include "ui/progress_dialog.h"
+#include "xlsim/excel_sim.h"
 
 namespace {
 
@@ -129,6 +137,75 @@ HWND OpenFormulaEditorOn(std::wstring_view mode) {
     return window;
 }
 
+// The Text window on a small workbook of everyday texts, six cells selected, with the parameters
+// of one operation set.
+HWND OpenTextWindow(xlsim::ExcelSim& excel, int operation) {
+    using namespace gridmate;
+    xlsim::Workbook& book = excel.AddWorkbook(u"Book1.xlsx");
+    xlsim::Sheet& sheet = book.AddSheet(u"Sheet1");
+    sheet.SetValue(u"A1", Variant(u"john smith"))
+        .SetValue(u"A2", Variant(u"SKU-1207 BlueWidget (Large)"))
+        .SetValue(u"A3", Variant(u"10,9,2.7,pear,apple"))
+        .SetValue(u"A4", Variant(u"the order 42 was shipped. please check it!"))
+        .SetValue(u"A5", Variant(u"  12 Main   Street  "))
+        .SetValue(u"A6", Variant(u"Maria Garcia"));
+    sheet.Select(u"A1:A6");
+    SelectionEngine().SetExcelApplication(excel.Application());
+    WorksheetAccess::Instance().Link(excel.Application());
+
+    CSettingsStore& settings = CSettingsStore::Instance();
+    settings.SetValue(text::CTextDialog::kTypeKey, Variant(std::int32_t{operation - 1}));
+    SaveExtractRules(settings,
+                     {{u"Digits", u"(\\d+)", true}, {u"In brackets", u"\\((\\w+)\\)", true}});
+    SaveReplaceRules(settings, {{u"Streets", u"Street,Avenue", u"St", true, true},
+                                {u"Widgets", u"*Widget", u"Part", false, false}});
+    text::CTextDialog* dialog = text::CTextDialog::Open(nullptr, nullptr);
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    const HWND window = dialog->Handle();
+    const HWND page = GetDlgItem(window, IDD_TEXT_SETTINGS);
+    const auto check = [&](int id) { CheckDlgButton(page, id, BST_CHECKED); };
+    const auto radio = [&](int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0); };
+    switch (operation) {
+        case 1:
+            SetDlgItemTextW(page, IDC_ADD_PREFIX, L"ID: ");
+            SetDlgItemTextW(page, IDC_ADD_CAPITAL, L"_");
+            break;
+        case 2:
+            ListView_SetCheckState(GetDlgItem(page, IDC_EXTRACT_LIST), 0, TRUE);
+            ListView_SetItemState(GetDlgItem(page, IDC_EXTRACT_LIST), 0, LVIS_SELECTED,
+                                  LVIS_SELECTED);
+            break;
+        case 3:
+            for (int id : {IDC_DELETE_EXCESSIVE, IDC_DELETE_LEADING, IDC_DELETE_TRAILING,
+                           IDC_DELETE_NUMBERS}) {
+                check(id);
+            }
+            SetDlgItemTextW(page, IDC_DELETE_CHARS, L"()");
+            break;
+        case 4:
+            radio(IDC_CASE_WORD);
+            check(IDC_CASE_KEEP);
+            SetDlgItemTextW(page, IDC_CASE_KEEP_LIST, L"SKU,of,the");
+            break;
+        case 5:
+            radio(IDC_REVERSE_SPACE);
+            break;
+        case 6:
+            ListView_SetCheckState(GetDlgItem(page, IDC_REPLACE_LIST), 0, TRUE);
+            ListView_SetCheckState(GetDlgItem(page, IDC_REPLACE_LIST), 1, TRUE);
+            ListView_SetItemState(GetDlgItem(page, IDC_REPLACE_LIST), 0, LVIS_SELECTED,
+                                  LVIS_SELECTED);
+            break;
+        default:
+            radio(IDC_SORT_COMMA);
+            break;
+    }
+    SendMessageW(GetDlgItem(window, IDC_TEXT_REFRESH), BM_CLICK, 0, 0);
+    return window;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -208,10 +285,23 @@ int wmain(int argc, wchar_t** argv) {
         gridmate::testing::PumpMessages(300);
         Report(window);
         KeepOpen(window);
+    } else if (which == L"text") {
+        xlsim::ExcelSim excel;
+        const int operation = argc > 2 ? std::clamp(_wtoi(argv[2]), 1, 7) : 1;
+        const HWND window = OpenTextWindow(excel, operation);
+        if (window == nullptr) {
+            return 1;
+        }
+        gridmate::testing::PumpMessages(400);
+        Report(window);
+        KeepOpen(window);
+        gridmate::WorksheetAccess::Instance().Unlink();
+        gridmate::SelectionEngine().SetExcelApplication(gridmate::DispatchRef());
     } else {
         std::fwprintf(stderr,
                       L"usage: window_screens.exe "
-                      L"about|progress|find|formula-editor [mode]|selection|modify|filter\n");
+                      L"about|progress|find|formula-editor [mode]|selection|modify|filter|"
+                      L"text N\n");
         status = 2;
     }
     CoUninitialize();

@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "gridmate/core/addin/win/about_dialog.h"
+#include "gridmate/core/addin/win/help_pages.h"
 #include "gridmate/formula/editor/win/formula_editor.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
 #include "gridmate/selection/dialogs/win/modify_selection_dialog.h"
 #include "gridmate/selection/dialogs/win/select_range_dialog.h"
 #include "gridmate/shortcuts/win/shortcut_dialog.h"
+#include "gridmate/text/dialogs/win/text_dialog.h"
 
 namespace gridmate::win {
 namespace {
@@ -71,6 +73,14 @@ void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
         CShortcutDialog::Open(nullptr, ExcelMainWindowInFront());
     };
     features.AddCommand(std::move(shortcuts));
+
+    RibbonCommand text;
+    text.id = u"Veltrum_Text";
+    text.action = [](std::u16string_view, bool) {
+        text::CTextDialog::Open(nullptr, ExcelMainWindowInFront(),
+                                [](std::u16string_view page) { OpenHelpPage(page); });
+    };
+    features.AddCommand(std::move(text));
 }
 
 }  // namespace gridmate::win
