@@ -488,6 +488,11 @@ TEST_F(AddinEndToEndTest, EveryRibbonIconOfTheModuleReachesTheRibbonAsAPicture) 
     for (int shortcuts : {IDI_COMMAND, IDI_SHORTCUT_ADDITION_ONLY, IDI_SHORTCUT_EXPAND}) {
         EXPECT_EQ(resources.erase(shortcuts), 1u) << shortcuts;
     }
+    // Nor the Text window's refresh and add-rule buttons (its delete and help buttons share the
+    // ribbon's icons).
+    for (int text : {IDI_REFRESH_PREVIEW, IDI_ADD_RULE}) {
+        EXPECT_EQ(resources.erase(text), 1u) << text;
+    }
     ASSERT_FALSE(resources.empty());
     // Each icon resource as it looks at the ribbon's size, to recognise the pictures by.
     std::map<std::vector<std::uint32_t>, int> looks;
