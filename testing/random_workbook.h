@@ -152,7 +152,7 @@ inline void Build(const BookPlan& plan, xlsim::ExcelSim& excel) {
             cell.formula = c.formula;
             cell.numberFormat = c.format;
             if (!c.comment.empty()) {
-                cell.comment = xlsim::CommentData{c.comment, false};
+                cell.comment = xlsim::CommentData{c.comment, false, {}};
             }
             sheet.Prune(at.first, at.second);
         }

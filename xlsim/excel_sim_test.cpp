@@ -267,7 +267,20 @@ TEST_F(ExcelSimTest, ProtectedSheetsRefuseChangesToLockedCells) {
     // Unlocked cells can be changed.
     EXPECT_TRUE(Range(u"B1:B2").Put(xl::range::kValue, text).ok());
     EXPECT_EQ(sheet1.ValueAt(u"B2"), text);
+
+    // SpecialCells fails on a protected sheet, whatever it is asked for ("Unable to get the
+    // SpecialCells property of the Range class"), and works again once the sheet is unprotected.
+    for (const std::int32_t type : {xl::cell_type::kConstants, xl::cell_type::kFormulas,
+                                    xl::cell_type::kBlanks, xl::cell_type::kComments}) {
+        EXPECT_EQ(Range(u"A1:C2").Call(xl::range::kSpecialCells, {Variant(type)}).status,
+                  gridmate::hr::kExcelError)
+            << type;
+    }
     ASSERT_TRUE(sheet.Call(xl::worksheet::kUnprotect).ok());
+    EXPECT_EQ(Address(Range(u"A1:C2")
+                          .Call(xl::range::kSpecialCells, {Variant(xl::cell_type::kComments)})
+                          .Object()),
+              u"$C$1");
     EXPECT_TRUE(Range(u"A1").Put(xl::range::kValue, text).ok());
 }
 
@@ -652,6 +665,35 @@ TEST_F(ExcelSimTest, CommentsAndHyperlinks) {
     EXPECT_EQ(link.Get(xl::hyperlink::kAddress).value, Variant(u""));
     EXPECT_EQ(link.Get(xl::hyperlink::kSubAddress).value, Variant(u"Sheet2!A1"));
     EXPECT_EQ(Address(link.Get(xl::hyperlink::kRange).Object()), u"$B$1");
+}
+
+// A threaded comment shows through Range.Comment as a stand-in note whose text begins
+// "[Threaded comment]" and holds every post; SpecialCells counts it among the comments. Giving
+// the stand-in a text, whole or in part, replaces the thread with a note.
+TEST_F(ExcelSimTest, AThreadedCommentShowsAsAStandInNoteAndWritingItMakesANote) {
+    sheet1.SetThreadedComment(u"B2", u"Ann", u"Check the total").AddReply(u"B2", u"Bo", u"Done");
+    const Variant m = Variant::Missing();
+    DispatchRef comment = Range(u"B2").Get(xl::range::kComment).Object();
+    ASSERT_TRUE(comment);
+    const std::u16string standIn = comment.Call(xl::comment::kText, {m, m, m}).value.AsString();
+    EXPECT_EQ(standIn.rfind(u"[Threaded comment]", 0), 0u);
+    EXPECT_NE(standIn.find(u"Comment:\n    Check the total"), std::u16string::npos);
+    EXPECT_NE(standIn.find(u"Reply:\n    Done"), std::u16string::npos);
+    EXPECT_EQ(Address(Range(u"A1:C3")
+                          .Call(xl::range::kSpecialCells, {Variant(xl::cell_type::kComments)})
+                          .Object()),
+              u"$B$2");
+
+    EXPECT_EQ(comment.Call(xl::comment::kText, {Variant(u"a note")}).value, Variant(u"a note"));
+    EXPECT_FALSE(sheet1.CellAt(2, 2)->comment->IsThreaded());
+    EXPECT_EQ(sheet1.CellAt(2, 2)->comment->text, u"a note");
+
+    sheet1.SetThreadedComment(u"C3", u"Ann", u"x");
+    DispatchRef inserted = Range(u"C3").Get(xl::range::kComment).Object();
+    ASSERT_TRUE(
+        inserted.Call(xl::comment::kText, {Variant(u">"), Variant(1), Variant(false)}).ok());
+    EXPECT_FALSE(sheet1.CellAt(3, 3)->comment->IsThreaded());
+    EXPECT_EQ(sheet1.CellAt(3, 3)->comment->text.rfind(u">[Threaded comment]", 0), 0u);
 }
 
 TEST_F(ExcelSimTest, CountsCallsAndInjectsFaults) {

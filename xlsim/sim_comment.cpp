@@ -65,6 +65,12 @@ class CommentObj : public SimObject<CommentObj> {
             if (!OptInt(args, 1, 0, start) || !OptBool(args, 2, false, overwrite)) {
                 return Fail(hr::kTypeMismatch);
             }
+            // Editing the stand-in of a threaded comment turns it into a note: the thread goes,
+            // and the note starts from the stand-in's text.
+            if (c.IsThreaded()) {
+                c.text = c.Text();
+                c.thread.clear();
+            }
             if (start <= 0) {
                 c.text = text;  // without a start the whole text is replaced
             } else {
@@ -76,7 +82,7 @@ class CommentObj : public SimObject<CommentObj> {
                 }
             }
         }
-        return Ok(Variant(c.text));
+        return Ok(Variant(c.Text()));
     }
 
     std::shared_ptr<Sheet> sheet_;

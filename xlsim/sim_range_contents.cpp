@@ -346,6 +346,12 @@ InvokeResult RangeObj::SpecialCells(Args args) {
         !OptInt(args, 1, xl::cell_value::kAll, filter)) {
         return Fail(hr::kExcelError);
     }
+    // On a protected sheet Excel refuses SpecialCells ("Unable to get the SpecialCells property
+    // of the Range class", run-time error 1004), whatever kind is asked for; the same call works
+    // again once the sheet is unprotected.
+    if (sheet_->contentsProtected) {
+        return Fail(hr::kExcelError);
+    }
     // Excel looks at the whole used range when asked about a single cell.
     const CellRect used = sheet_->UsedRange();
     std::vector<CellRect> scope = areas_;

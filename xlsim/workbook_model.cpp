@@ -69,9 +69,46 @@ Sheet& Sheet::SetNumberFormat(std::u16string_view address, std::u16string_view f
 
 Sheet& Sheet::SetComment(std::u16string_view address, std::u16string_view text, bool visible) {
     ForEachCell(Parse(address), [&](std::int32_t r, std::int32_t c) {
-        Touch(r, c).comment = CommentData{std::u16string(text), visible};
+        Touch(r, c).comment = CommentData{std::u16string(text), visible, {}};
     });
     return *this;
+}
+
+Sheet& Sheet::SetThreadedComment(std::u16string_view address, std::u16string_view author,
+                                 std::u16string_view text) {
+    ForEachCell(Parse(address), [&](std::int32_t r, std::int32_t c) {
+        Touch(r, c).comment =
+            CommentData{{}, false, {ThreadPost{std::u16string(author), std::u16string(text)}}};
+    });
+    return *this;
+}
+
+Sheet& Sheet::AddReply(std::u16string_view address, std::u16string_view author,
+                       std::u16string_view text) {
+    ForEachCell(Parse(address), [&](std::int32_t r, std::int32_t c) {
+        Cell& cell = Touch(r, c);
+        if (!cell.comment || !cell.comment->IsThreaded()) {
+            std::abort();  // a reply needs a thread: a mistake in the test
+        }
+        cell.comment->thread.push_back({std::u16string(author), std::u16string(text)});
+    });
+    return *this;
+}
+
+// The stand-in note of a thread, laid out as Excel lays it out: a heading, the warning that
+// older versions show, then each post.
+std::u16string CommentData::Text() const {
+    if (!IsThreaded()) {
+        return text;
+    }
+    std::u16string out =
+        u"[Threaded comment]\n\nYour version of Excel allows you to read this threaded comment; "
+        u"however, any edits to it will get removed if the file is opened in a newer version of "
+        u"Excel.\n";
+    for (std::size_t i = 0; i < thread.size(); ++i) {
+        out += (i == 0 ? u"\nComment:\n    " : u"\nReply:\n    ") + thread[i].text;
+    }
+    return out;
 }
 
 Sheet& Sheet::AddHyperlink(std::u16string_view address, std::u16string_view linkAddress,

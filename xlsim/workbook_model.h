@@ -29,9 +29,24 @@ enum class CellError : std::int32_t {
 };
 Variant ErrorValue(CellError error);
 
+// One post of a threaded comment: the comment that starts the thread or a reply.
+struct ThreadPost {
+    std::u16string author;
+    std::u16string text;
+};
+
+// A note (the classic comment), or a threaded comment when thread holds its posts. Excel shows a
+// threaded comment through Range.Comment as a stand-in note whose text begins "[Threaded
+// comment]" (ThreadedCommentText); giving that stand-in a text makes the cell's comment a note
+// with that text, and the thread is gone.
 struct CommentData {
     std::u16string text;
     bool visible = false;
+    std::vector<ThreadPost> thread;
+
+    bool IsThreaded() const { return !thread.empty(); }
+    // What Comment.Text reads: the note's text, or the stand-in of the thread.
+    std::u16string Text() const;
 };
 
 struct Cell {
@@ -82,6 +97,11 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
                       const Variant& result = {});
     Sheet& SetNumberFormat(std::u16string_view address, std::u16string_view format);
     Sheet& SetComment(std::u16string_view address, std::u16string_view text, bool visible = false);
+    // A threaded comment of one post; AddReply adds a post to it.
+    Sheet& SetThreadedComment(std::u16string_view address, std::u16string_view author,
+                              std::u16string_view text);
+    Sheet& AddReply(std::u16string_view address, std::u16string_view author,
+                    std::u16string_view text);
     Sheet& AddHyperlink(std::u16string_view address, std::u16string_view linkAddress,
                         std::u16string_view subAddress = u"");
     Sheet& Merge(std::u16string_view address);

@@ -189,5 +189,6 @@
 
 // Messages of the tools that write cells
 #define IDS_SHEET_PROTECTED 431
+#define IDS_THREADED_COMMENT_KEPT 432
 
 #endif  // GRIDMATE_RESOURCES_STRING_IDS_H_

@@ -168,6 +168,9 @@ constexpr auto kStrings = std::to_array<StringTableEntry>({
     {IDS_SHEET_PROTECTED,
      u"Nothing was changed: a cell to change is locked on a protected sheet. Unprotect the sheet "
      u"(Review > Unprotect Sheet) and try again."},
+    {IDS_THREADED_COMMENT_KEPT,
+     u"A threaded comment was left as it is: writing it would replace the whole thread with a "
+     u"note."},
 });
 
 constexpr bool IdLess(const StringTableEntry& a, const StringTableEntry& b) {

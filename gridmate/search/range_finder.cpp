@@ -37,6 +37,7 @@ void CRangeFinder::Reset() {
     domain_.clear();
     replaced_.clear();
     written_ = 0;
+    keptThreads_ = 0;
     lastError_.clear();
 }
 
@@ -333,8 +334,12 @@ FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string
     // Cells read ahead in blocks are read again after a write.
     WorksheetAccess::Instance().NoteSheetChange();
     const FindStatus status = WriteCellAs(cell, text);
-    if (status == FindOk) {
+    if (status == FindOk && CWriteJournal::Instance().LastWriteChanges() > 0) {
         ++written_;
+    }
+    if (status == FindKept) {
+        ++keptThreads_;
+        lastError_ = ThreadedCommentKeptText();
     }
     if (status == FindFailed && WorksheetAccess::Instance().IsWriteProtected(cell)) {
         lastError_ = ProtectedSheetText();
@@ -346,11 +351,15 @@ FindStatus CRangeFinder::WriteCell(const DispatchRef& cell, const std::u16string
 FindStatus CRangeFinder::WriteCellAs(const DispatchRef& cell, const std::u16string& text) const {
     switch (params_.lookIn) {
         case LookInComments: {
-            const DispatchRef comment = cell.Get(xl::range::kComment).Object();
-            if (!comment) {
+            std::u16string now;
+            if (!WorksheetAccess::Instance().TryCommentText(cell, now)) {
                 return FindFailed;
             }
-            return comment.Call(xl::comment::kText, {Variant(text)}).ok() ? FindOk : FindFailed;
+            if (WorksheetAccess::IsThreadedCommentText(now)) {
+                return FindKept;
+            }
+            // A cell without a comment gets none.
+            return CWriteJournal::Instance().WriteComment(cell, text) ? FindOk : FindFailed;
         }
         case LookInFormula:
             // Through the journal, which keeps what the cell held for Undo; a text beginning with
@@ -402,6 +411,7 @@ FindStatus CRangeFinder::ReplaceAll() {
     // Every cell replaced is one step of the add-in's Undo.
     JournalAction action(CWriteJournal::Instance(), u"Replace All");
     written_ = 0;
+    keptThreads_ = 0;
     area_ = column_ = row_ = -1;
     ranOffEnd_ = false;
     for (;;) {

@@ -23,6 +23,7 @@ enum FindStatus : int {
     FindFound = 8,
     FindPatternError = 32,
     FindProtected = 64,  // a cell to change is locked on a protected sheet; see LastError
+    FindKept = 128,      // a threaded comment, which Replace never writes over; see LastError
 };
 
 class CRangeFinder {
@@ -54,7 +55,9 @@ class CRangeFinder {
     // Replaces in one match (once only per match object): FindOk, FindFailed, FindPatternError,
     // or FindProtected when Excel refused the write because the cell is locked on a protected
     // sheet (LastError then says so). A cell without text gets the replacement as its text; a
-    // cell that cannot be read is left.
+    // cell that cannot be read is left. Under Look in Comments a threaded comment is never
+    // written (writing it would turn the thread into a note): FindKept, and LastError says so.
+    // Every write is one step of the add-in's Undo.
     FindStatus ReplaceMatch(const RangeDataPtr& match);
     // Replaces every match from the start of the domain; each cell is visited once. FindOk when
     // the walk reached the end, else why it stopped. On a protected sheet the matches are found
@@ -64,8 +67,11 @@ class CRangeFinder {
     bool CollectMatches(std::vector<RangeDataPtr>& matches);
 
     const std::u16string& LastError() const { return lastError_; }
-    // The cells written by the last ReplaceAll (or by every ReplaceMatch since the last Prepare).
+    // The cells changed by the last ReplaceAll (or by every ReplaceMatch since the last Prepare);
+    // a write that changed nothing (a hidden cell of a merged area) is not counted.
     std::int64_t WrittenCells() const { return written_; }
+    // The threaded comments left alone in the same time.
+    std::int64_t KeptThreads() const { return keptThreads_; }
     const std::vector<RangeDataPtr>& Domain() const { return domain_; }
 
   private:
@@ -89,6 +95,7 @@ class CRangeFinder {
     bool ranOffEnd_ = false;  // the last step left the domain, at the end area_ points past
     std::u16string lastError_;
     std::int64_t written_ = 0;
+    std::int64_t keptThreads_ = 0;
     std::set<RangeDataPtr> replaced_;  // by identity; held so that no address is reused
     CBlockReader blocks_;              // the cells of the current area, read in blocks
     std::int32_t blockArea_ = -1;      // the area blocks_ reads; -1 for none

@@ -433,6 +433,112 @@ TEST_F(RangeFinderTest, ReplaceAllOnAProtectedSheetChangesNothingWhenAMatchIsLoc
     CWriteJournal::Instance().Clear();
 }
 
+// Excel's SpecialCells fails on a protected sheet; the search then finds the same cells by
+// reading them, under every scope, instead of finding nothing.
+TEST_F(RangeFinderTest, ASearchOnAProtectedSheetFindsWhatItFindsUnprotected) {
+    sheet1.SetValue(u"A1", Variant(u"ab"))
+        .SetValue(u"B2", Variant(u"b"))
+        .SetValue(u"C3", Variant(1.0));
+    sheet1.SetFormula(u"A3", u"=\"b\"", Variant(u"b")).SetComment(u"C1", u"b note");
+    sheet1.Protect();
+    book.SetActiveSheet(sheet1);
+    struct Case {
+        int id;
+        LookIn lookIn;
+        const char16_t* address;
+        const char16_t* found;
+    };
+    const Case cases[] = {
+        {IDS_CRIT_CONTAINS, LookInText, u"", u"A1 B2 A3"},
+        {IDS_CRIT_CONTAINS, LookInText, u"A1:C3", u"A1 B2 A3"},
+        {IDS_CRIT_CONTAINS, LookInFormula, u"", u"A3"},
+        {IDS_CRIT_CONTAINS, LookInComments, u"", u"C1"},
+        {IDS_CRIT_HAS_FORMULA, LookInText, u"", u"A3"},
+        {IDS_CRIT_EMPTY_CELLS, LookInText, u"A1:C2", u"B1 C1 A2 C2"},
+        {IDS_CRIT_CONSTANT, LookInText, u"", u"A1 B2 C3"},
+    };
+    for (const Case& c : cases) {
+        CSearchParams params =
+            Search(c.id, c.id == IDS_CRIT_CONTAINS ? u"b" : u"", c.address, c.lookIn);
+        CRangeFinder finder(params);
+        ASSERT_EQ(finder.Prepare(true), FindOk) << c.id;
+        EXPECT_EQ(Walk(finder, true), c.found) << c.id << " " << c.lookIn;
+    }
+}
+
+// A hidden cell of a merged area takes a write and keeps nothing: Replace All does not count it
+// among the cells replaced, nor keep it for Undo.
+TEST_F(RangeFinderTest, AHiddenCellOfAMergedAreaIsNotCountedAsReplaced) {
+    CWriteJournal::Instance().Clear();
+    sheet1.SetValue(u"A1", Variant(u"top")).Merge(u"A1:B1").SetValue(u"D1", Variant(u"end"));
+    CSearchParams params = Search(IDS_CRIT_EMPTY_CELLS, u"", u"A1:D1");
+    params.SetReplacement(u"-");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(Walk(finder, true), u"B1 C1");
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(sheet1.ValueAt(u"C1"), Variant(u"-"));
+    EXPECT_EQ(sheet1.CellAt(1, 2), nullptr);
+    EXPECT_EQ(finder.WrittenCells(), 1);
+    EXPECT_EQ(CWriteJournal::Instance().Undo().restored, 1);
+    CWriteJournal::Instance().Clear();
+}
+
+// Replace under Look in Comments goes through the write journal: a Replace All is one step of
+// Undo, which gives every comment its text back, and Redo writes them again.
+TEST_F(RangeFinderTest, ReplaceInCommentsIsOneUndoableStep) {
+    CWriteJournal::Instance().Clear();
+    sheet1.SetComment(u"A1", u"see Sheet2").SetComment(u"B2", u"Sheet2 totals");
+    sheet1.SetValue(u"A1", Variant(u"Sheet2"));
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"Sheet2", u"A1:B2", LookInComments);
+    params.SetReplacement(u"Data");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(finder.WrittenCells(), 2);
+    EXPECT_EQ(sheet1.CellAt(2, 2)->comment->text, u"Data totals");
+    ASSERT_EQ(CWriteJournal::Instance().UndoName(), u"Replace All");
+    const JournalResult undo = CWriteJournal::Instance().Undo();
+    EXPECT_EQ(undo.restored, 2);
+    EXPECT_EQ(sheet1.CellAt(1, 1)->comment->text, u"see Sheet2");
+    EXPECT_EQ(sheet1.CellAt(2, 2)->comment->text, u"Sheet2 totals");
+    EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(u"Sheet2"));
+    EXPECT_FALSE(CWriteJournal::Instance().CanUndo());
+    EXPECT_EQ(CWriteJournal::Instance().Redo().restored, 2);
+    EXPECT_EQ(sheet1.CellAt(1, 1)->comment->text, u"see Data");
+    CWriteJournal::Instance().Clear();
+}
+
+// A threaded comment is searched through its stand-in text, but Replace never writes it (that
+// would replace the thread with a note): it is counted apart, and the finder says why.
+TEST_F(RangeFinderTest, ReplaceInCommentsLeavesThreadedCommentsAsTheyAre) {
+    CWriteJournal::Instance().Clear();
+    sheet1.SetThreadedComment(u"A1", u"Ann", u"check Q3").AddReply(u"A1", u"Bo", u"Q3 done");
+    sheet1.SetComment(u"A2", u"Q3 note");
+    CSearchParams params = Search(IDS_CRIT_CONTAINS, u"Q3", u"A1:A2", LookInComments);
+    params.SetReplacement(u"Q4");
+    CRangeFinder finder(params);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(Walk(finder, true), u"A1 A2");
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    EXPECT_EQ(finder.ReplaceAll(), FindOk);
+    EXPECT_EQ(finder.WrittenCells(), 1);
+    EXPECT_EQ(finder.KeptThreads(), 1);
+    EXPECT_TRUE(sheet1.CellAt(1, 1)->comment->IsThreaded());
+    EXPECT_EQ(sheet1.CellAt(1, 1)->comment->thread[1].text, u"Q3 done");
+    EXPECT_EQ(sheet1.CellAt(2, 1)->comment->text, u"Q4 note");
+
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    ASSERT_EQ(finder.FindNext(true, match), FindFound);
+    EXPECT_EQ(finder.ReplaceMatch(match), FindKept);
+    EXPECT_EQ(finder.LastError(), ThreadedCommentKeptText());
+    EXPECT_FALSE(finder.LastError().empty());
+    EXPECT_TRUE(sheet1.CellAt(1, 1)->comment->IsThreaded());
+    CWriteJournal::Instance().Clear();
+}
+
 // Under Look in Formula a replacement that makes a formula Excel refuses (1004) leaves the cell as
 // it was and counts as not replaced (FindFailed); Replace All goes on with the other cells.
 TEST_F(RangeFinderTest, AFormulaExcelRefusesLeavesTheCellAsItWas) {

@@ -280,4 +280,8 @@ std::u16string ProtectedSheetText() {
     return std::u16string(ResourceString(IDS_SHEET_PROTECTED));
 }
 
+std::u16string ThreadedCommentKeptText() {
+    return std::u16string(ResourceString(IDS_THREADED_COMMENT_KEPT));
+}
+
 }  // namespace gridmate

@@ -84,5 +84,7 @@ CSelectionEngine& SelectionEngine();
 // What the tools that write cells tell the user when a cell to change is locked on a protected
 // sheet: nothing was changed.
 std::u16string ProtectedSheetText();
+// What Replace under Look in Comments tells the user when it leaves a threaded comment alone.
+std::u16string ThreadedCommentKeptText();
 
 }  // namespace gridmate

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/core/automation/scoped_flag.h"
 #include "gridmate/worksheet/range_union.h"
+#include "gridmate/worksheet/special_cells_walk.h"
 
 namespace gridmate {
 
@@ -515,14 +517,26 @@ DispatchRef WorksheetAccess::SpecialCellsUnion(const DispatchRef& range, std::in
     const std::pair<std::int32_t, std::int32_t> kinds[] = {
         {type1, value1}, {type2, value2}, {type3, value3}};
     std::vector<DispatchRef> found;
+    // Excel refuses SpecialCells on a protected sheet just as it answers a kind without cells;
+    // there the cells are read instead, asked once whether the sheet is protected.
+    std::optional<bool> protectedSheet;
     for (std::size_t i = 0; i < 3; ++i) {
         const auto [type, value] = kinds[i];
         if (i > 0 && type == 0) {
             continue;
         }
         const Variant filter = value == 0 ? Variant::Missing() : Variant(value);
-        if (DispatchRef cells =
-                range.Call(xl::range::kSpecialCells, {Variant(type), filter}).Object()) {
+        DispatchRef cells = range.Call(xl::range::kSpecialCells, {Variant(type), filter}).Object();
+        if (!cells && range) {
+            if (!protectedSheet) {
+                protectedSheet = IsSheetProtected(range);
+            }
+            if (*protectedSheet) {
+                cells =
+                    WalkSpecialCells(application_, range, type, value, blockCellLimit_, progress_);
+            }
+        }
+        if (cells) {
             found.push_back(std::move(cells));
         }
     }

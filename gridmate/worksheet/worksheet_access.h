@@ -93,6 +93,11 @@ class WorksheetAccess {
     std::u16string DisplayedText(const DispatchRef& range) const;
     std::u16string FormulaText(const DispatchRef& range) const;
     std::u16string CommentText(const DispatchRef& range) const;
+    // Excel shows a threaded comment through Range.Comment as a stand-in note whose text begins
+    // "[Threaded comment]"; giving the stand-in a text replaces the whole thread with a note.
+    static bool IsThreadedCommentText(std::u16string_view commentText) {
+        return commentText.starts_with(u"[Threaded comment]");
+    }
     // The same texts, telling a failed call (false, text emptied) from a cell that shows nothing.
     // A cell without a comment has an empty comment text.
     bool TryValueText(const DispatchRef& cell, std::u16string& text) const;
@@ -127,7 +132,8 @@ class WorksheetAccess {
                        std::u16string_view text) const;
 
     // The union of up to three special-cell kinds of a range (a type of 0 is skipped for the
-    // second and third; a value of 0 asks for every value kind).
+    // second and third; a value of 0 asks for every value kind). On a protected sheet, where
+    // Excel's SpecialCells fails, the cells are read to find the same ones (special_cells_walk.h).
     DispatchRef SpecialCellsUnion(const DispatchRef& range, std::int32_t type1, std::int32_t value1,
                                   std::int32_t type2 = 0, std::int32_t value2 = 0,
                                   std::int32_t type3 = 0, std::int32_t value3 = 0);

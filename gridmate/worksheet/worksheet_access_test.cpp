@@ -285,6 +285,58 @@ TEST_F(WorksheetAccessTest, SpecialCellsUnionUnitesKindsAndClearsBusy) {
     EXPECT_FALSE(access.SpecialCellsUnion(used, xl::cell_type::kComments, 0));
 }
 
+// Excel refuses SpecialCells on a protected sheet: the cells are then read to find what
+// SpecialCells finds once the sheet is unprotected, kind by kind, in small blocks or large.
+TEST_F(WorksheetAccessTest, SpecialCellsUnionOnAProtectedSheetReadsTheCells) {
+    sheet1.SetValue(u"A1:B2", Variant(1.0))
+        .SetValue(u"C1", Variant(u"t"))
+        .SetValue(u"C2", Variant(true))
+        .SetValue(u"A4", xlsim::ErrorValue(xlsim::CellError::NA))
+        .SetFormula(u"B3", u"=A1", Variant(1.0))
+        .SetFormula(u"C3", u"=1/0", xlsim::ErrorValue(xlsim::CellError::Div0))
+        .SetFormula(u"D4", u"=\"\"", Variant(u""))
+        .SetNumberFormat(u"D1", u"@")
+        .SetValue(u"D1", Variant(u"=A1"))  // a text that reads like a formula
+        .SetComment(u"E5", u"note")
+        .SetComment(u"A1", u"first");
+    struct Case {
+        const char16_t* address;
+        std::int32_t type;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {u"A1:E5", xl::cell_type::kConstants, 0},
+        {u"A1:E5", xl::cell_type::kConstants, xl::cell_value::kNumbers},
+        {u"A1:E5", xl::cell_type::kConstants, xl::cell_value::kTextValues},
+        {u"A1:E5", xl::cell_type::kConstants, xl::cell_value::kLogical},
+        {u"A1:E5", xl::cell_type::kFormulas, 0},
+        {u"A1:E5", xl::cell_type::kFormulas, xl::cell_value::kErrors},
+        {u"A1:E5", xl::cell_type::kBlanks, 0},
+        {u"A1:E5", xl::cell_type::kComments, 0},
+        {u"B2:D9,A1", xl::cell_type::kBlanks, 0},
+        {u"Z100", xl::cell_type::kFormulas, 0},  // one cell stands for the used range
+        {u"A1:E5", xl::cell_type::kFormulas, xl::cell_value::kLogical},  // none
+    };
+    const auto text = [](const DispatchRef& r) {
+        return r ? r.Get(xl::range::kAddress).value.AsString() : u"(none)";
+    };
+    for (const Case& c : cases) {
+        sheet1.Protect(false);
+        const std::u16string open =
+            text(access.SpecialCellsUnion(Cell(c.address), c.type, c.value));
+        sheet1.Protect(true);
+        for (const std::int32_t block : {3, 16384}) {
+            access.SetBlockCellLimit(block);
+            EXPECT_EQ(text(access.SpecialCellsUnion(Cell(c.address), c.type, c.value)), open)
+                << U16ToAscii(c.address) << " " << c.type << " " << c.value << " " << block;
+        }
+    }
+    access.SetBlockCellLimit(16384);
+    // A failing read gives no range rather than a part of one.
+    excel.FailMember(ObjectKind::Range, xl::range::kValue2);
+    EXPECT_FALSE(access.SpecialCellsUnion(Cell(u"A1:E5"), xl::cell_type::kConstants, 0));
+}
+
 TEST_F(WorksheetAccessTest, BusyOnlyWhileSpecialCellsRun) {
     // A range that notes the busy flag when Excel is asked for its special cells.
     struct Probe : RefCountedDispatchObject {

@@ -270,9 +270,51 @@ bool PutContent(const DispatchRef& cell, const CellContent& content) {
     return false;
 }
 
-std::uint64_t CellKey(std::uint32_t sheet, std::int32_t row, std::int32_t column) {
-    return (std::uint64_t{sheet} << 34) | (static_cast<std::uint64_t>(row) << 14) |
-           static_cast<std::uint64_t>(column);
+// Rows take 21 bits (up to 1,048,576), columns 15 (up to 16,384); the top bit tells a comment.
+std::uint64_t CellKey(std::uint32_t sheet, std::int32_t row, std::int32_t column, bool comment) {
+    return (comment ? std::uint64_t{1} << 63 : 0) | (std::uint64_t{sheet} << 36) |
+           (static_cast<std::uint64_t>(row) << 15) | static_cast<std::uint64_t>(column);
+}
+
+// The comment of a cell: its text, or Empty when the cell has none. False when a call fails.
+bool ReadComment(const DispatchRef& cell, CellContent& content) {
+    content = {};
+    const InvokeResult r = cell.Get(xl::range::kComment);
+    if (!r.ok()) {
+        return false;
+    }
+    const DispatchRef comment = r.Object();
+    if (!comment) {
+        return true;
+    }
+    const Variant m = Variant::Missing();
+    const InvokeResult text = comment.Call(xl::comment::kText, {m, m, m});
+    if (!text.ok() || !text.value.IsString()) {
+        return false;
+    }
+    content.kind = CellContent::Kind::Text;
+    content.text = text.value.AsString();
+    return true;
+}
+
+// Gives an existing comment the text; a cell without a comment gets none.
+bool PutComment(const DispatchRef& cell, const CellContent& content) {
+    if (content.kind != CellContent::Kind::Text) {
+        return false;
+    }
+    const DispatchRef comment = cell.Get(xl::range::kComment).Object();
+    return comment && comment.Call(xl::comment::kText, {Variant(content.text)}).ok();
+}
+
+// The row and column of a range of one cell, from its address.
+bool CellPosition(const DispatchRef& cell, std::int32_t& row, std::int32_t& column) {
+    const InvokeResult address =
+        cell.Get(xl::range::kAddress,
+                 {Variant(true), Variant(true), Variant(xl::reference_style::kA1), Variant(false)});
+    std::size_t pos = 0;
+    return address.ok() && address.value.IsString() &&
+           ParseCell(address.value.AsString(), pos, row, column) &&
+           pos == address.value.AsString().size();
 }
 
 }  // namespace
@@ -406,8 +448,9 @@ std::uint32_t CWriteJournal::FormatIndex(const std::u16string& format) {
 
 void CWriteJournal::Record(std::uint32_t sheet, std::int32_t row, std::int32_t column,
                            CellContent before, const std::u16string& formatBefore,
-                           CellContent after, const std::u16string& formatAfter) {
-    const std::uint64_t key = CellKey(sheet, row, column);
+                           CellContent after, const std::u16string& formatAfter, bool comment) {
+    ++lastChanges_;
+    const std::uint64_t key = CellKey(sheet, row, column, comment);
     if (const auto it = action_.cellIndex.find(key); it != action_.cellIndex.end()) {
         // Written again in the same action: the first state before stays the one to go back to.
         JournalCell& cell = action_.cells[it->second];
@@ -428,7 +471,7 @@ void CWriteJournal::Record(std::uint32_t sheet, std::int32_t row, std::int32_t c
     }
     action_.cells.push_back(JournalCell{sheet, row, column, FormatIndex(formatBefore),
                                         FormatIndex(formatAfter), std::move(before),
-                                        std::move(after), nullptr});
+                                        std::move(after), nullptr, comment});
     action_.cellIndex.emplace(key, action_.cells.size() - 1);
     // Older entries make room first.
     while (CellCount() > limits_.maxCells && EntryCount() > 0) {
@@ -450,6 +493,7 @@ bool CWriteJournal::WriteCell(std::u16string_view address, std::u16string_view s
 }
 
 bool CWriteJournal::WriteRange(const DispatchRef& range, std::u16string_view text, WriteAs mode) {
+    lastChanges_ = 0;
     try {
         return WriteAndRecord(range, text, mode);
     } catch (const std::exception&) {
@@ -459,12 +503,60 @@ bool CWriteJournal::WriteRange(const DispatchRef& range, std::u16string_view tex
     }
 }
 
+bool CWriteJournal::WriteComment(const DispatchRef& cell, std::u16string_view text) {
+    lastChanges_ = 0;
+    if (depth_ == 0) {
+        JournalAction action(*this, u"");
+        return WriteComment(cell, text);
+    }
+    try {
+        return WriteAndRecordComment(cell, text);
+    } catch (const std::exception&) {
+        Unrecorded();
+        return false;
+    }
+}
+
+bool CWriteJournal::WriteAndRecordComment(const DispatchRef& cell, std::u16string_view text) {
+    CellContent before;
+    if (!cell || !ReadComment(cell, before) || before.kind != CellContent::Kind::Text) {
+        return false;
+    }
+    const CellContent wanted{CellContent::Kind::Text, 0, std::u16string(text)};
+    if (action_.unrecorded || limits_.maxEntries <= 0 || limits_.maxCells <= 0) {
+        Unrecorded();
+        const bool written = PutComment(cell, wanted);
+        lastChanges_ = written ? 1 : 0;
+        return written;
+    }
+    std::int32_t row = 0, column = 0;
+    const DispatchRef sheet = cell.Get(xl::range::kWorksheet).Object();
+    if (!sheet || !CellPosition(cell, row, column)) {
+        return false;
+    }
+    const bool written = PutComment(cell, wanted);
+    CellContent after;
+    if (!ReadComment(cell, after) && !ReadComment(cell, after)) {
+        if (!written) {
+            return false;
+        }
+        after = CellContent{CellContent::Kind::Unknown, 0, {}};
+    } else if (SameContent(after, before)) {
+        return written;
+    }
+    Record(SheetIndex(sheet), row, column, std::move(before), {}, std::move(after), {}, true);
+    if (CellCount() > limits_.maxCells) {
+        Unrecorded();
+    }
+    return written;
+}
+
 bool CWriteJournal::WriteAndRecord(const DispatchRef& range, std::u16string_view text,
                                    WriteAs mode) {
     if (!range) {
         return false;
     }
-    const auto unrecorded = [&] {
+    const auto put = [&] {
         Unrecorded();
         if (mode == WriteAs::KeepText && !text.empty() && text.front() != u'=') {
             // Value2 of one cell is its value; of several, an array.
@@ -478,8 +570,13 @@ bool CWriteJournal::WriteAndRecord(const DispatchRef& range, std::u16string_view
         }
         return PutText(range, text);
     };
+    const auto unrecorded = [&](std::int64_t cells) {
+        const bool written = put();
+        lastChanges_ = written ? cells : 0;
+        return written;
+    };
     if (action_.unrecorded || limits_.maxEntries <= 0 || limits_.maxCells <= 0) {
-        return unrecorded();
+        return unrecorded(1);
     }
     const InvokeResult address = range.Get(
         xl::range::kAddress,
@@ -489,8 +586,11 @@ bool CWriteJournal::WriteAndRecord(const DispatchRef& range, std::u16string_view
         return false;
     }
     std::vector<Area> areas;
-    if (!ParseAreas(address.value.AsString(), areas) || CellsOf(areas) > limits_.maxCells) {
-        return unrecorded();
+    if (!ParseAreas(address.value.AsString(), areas)) {
+        return unrecorded(1);
+    }
+    if (CellsOf(areas) > limits_.maxCells) {
+        return unrecorded(CellsOf(areas));
     }
 
     struct Seen {
@@ -601,12 +701,29 @@ void CWriteJournal::Apply(bool undo, JournalResult& result) {
                 .Object();
         CellContent now;
         std::u16string nowFormat;
-        if (!cell || !ReadCell(cell, now, nowFormat)) {
+        if (!cell || !(c.comment ? ReadComment(cell, now) : ReadCell(cell, now, nowFormat))) {
             failedAt = step;
             break;
         }
         if (!SameContent(now, source)) {
             ++result.skipped;  // changed since: it is no longer the journal's to write
+            continue;
+        }
+        if (c.comment) {
+            if (!PutComment(cell, target)) {
+                CellContent after;
+                const bool read = ReadComment(cell, after);
+                if (!read || !SameContent(after, target)) {
+                    if (read) {
+                        c.left = std::make_unique<CellContent>(std::move(after));
+                    }
+                    failedAt = step;
+                    break;
+                }
+            }
+            ++result.restored;
+            c.left.reset();
+            done.push_back(std::move(c));
             continue;
         }
         // A format someone changed since stays as they left it.

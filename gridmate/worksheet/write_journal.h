@@ -90,6 +90,14 @@ class CWriteJournal {
                    WriteAs mode = WriteAs::Typed);
     bool WriteCell(std::u16string_view address, std::u16string_view sheetName,
                    std::u16string_view text, WriteAs mode = WriteAs::Typed);
+    // Replaces the whole text of the comment of one cell. What the comment said is read first;
+    // false (nothing written) when the cell has no comment or a call fails. Undo gives the comment
+    // its text back, unless it changed (or went) since.
+    bool WriteComment(const DispatchRef& cell, std::u16string_view text);
+    // The cells whose content (or comment) the last write changed. A cell of a merged area other
+    // than its top-left one takes the write and keeps nothing, and a text may be written over
+    // itself: neither counts. A write the journal could not keep counts every cell it was given.
+    std::int64_t LastWriteChanges() const { return lastChanges_; }
 
     // Undo and Redo do nothing while an action is open.
     JournalResult Undo();
@@ -123,6 +131,9 @@ class CWriteJournal {
         // Set when an Undo or Redo failed part-way through this cell: what the failed write left
         // there, which the next try expects instead of the other side's state.
         std::unique_ptr<CellContent> left;
+        // The cell's comment rather than its content: before and after are texts (or Empty for
+        // no comment), and the formats are not used.
+        bool comment = false;
     };
     struct Entry {
         std::u16string name;
@@ -145,9 +156,10 @@ class CWriteJournal {
 
     bool WriteRange(const DispatchRef& range, std::u16string_view text, WriteAs mode);
     bool WriteAndRecord(const DispatchRef& range, std::u16string_view text, WriteAs mode);
+    bool WriteAndRecordComment(const DispatchRef& cell, std::u16string_view text);
     void Record(std::uint32_t sheet, std::int32_t row, std::int32_t column, CellContent before,
                 const std::u16string& formatBefore, CellContent after,
-                const std::u16string& formatAfter);
+                const std::u16string& formatAfter, bool comment = false);
     std::uint32_t SheetIndex(const DispatchRef& sheet);
     std::uint32_t FormatIndex(const std::u16string& format);
     void FinishAction();
@@ -166,6 +178,7 @@ class CWriteJournal {
     std::deque<Entry> undo_;  // back: the next to undo
     std::deque<Entry> redo_;  // back: the next to redo
     std::int64_t storedCells_ = 0;
+    std::int64_t lastChanges_ = 0;
 };
 
 // Holds an action of the journal open for its life.

@@ -289,5 +289,65 @@ TEST(WriteJournalTest, AJournalLimitedToNothingKeepsNothing) {
     EXPECT_FALSE(w.journal.CanUndo());
 }
 
+// A comment's text is undone and redone like a cell's content, in the same entry as the cells of
+// the action; a comment changed or deleted since is left alone.
+TEST(WriteJournalTest, CommentTextsAreUndoneAndRedone) {
+    JournalWorld w;
+    w.sheet1.SetComment(u"A1", u"old note")
+        .SetComment(u"B2", u"other")
+        .SetValue(u"C3", Variant(1.0));
+    {
+        JournalAction action(w.journal, u"Replace All");
+        EXPECT_TRUE(w.journal.WriteComment(w.excel.RangeObject(w.sheet1, u"A1"), u"new note"));
+        EXPECT_EQ(w.journal.LastWriteChanges(), 1);
+        EXPECT_TRUE(w.journal.WriteComment(w.excel.RangeObject(w.sheet1, u"B2"), u"changed"));
+        EXPECT_TRUE(w.journal.WriteCell(u"C3", u"Sheet1", u"2"));
+        // A cell without a comment gets none.
+        EXPECT_FALSE(w.journal.WriteComment(w.excel.RangeObject(w.sheet1, u"D4"), u"x"));
+        EXPECT_EQ(w.journal.LastWriteChanges(), 0);
+    }
+    EXPECT_EQ(w.journal.EntryCount(), 1u);
+    w.sheet1.SetComment(u"B2", u"edited by hand");
+    JournalResult undo = w.journal.Undo();
+    EXPECT_EQ(undo.restored, 2);
+    EXPECT_EQ(undo.skipped, 1);
+    EXPECT_EQ(w.sheet1.CellAt(1, 1)->comment->text, u"old note");
+    EXPECT_EQ(w.sheet1.CellAt(2, 2)->comment->text, u"edited by hand");
+    EXPECT_EQ(w.sheet1.ValueAt(u"C3"), Variant(1.0));
+    EXPECT_EQ(w.sheet1.CellAt(4, 4), nullptr);
+    EXPECT_EQ(w.journal.Redo().restored, 2);
+    EXPECT_EQ(w.sheet1.CellAt(1, 1)->comment->text, u"new note");
+    EXPECT_EQ(w.sheet1.ValueAt(u"C3"), Variant(2.0));
+}
+
+// Only cells the write changed count: a hidden cell of a merged area takes a write and keeps
+// nothing, and a text written over itself changes nothing.
+TEST(WriteJournalTest, LastWriteChangesCountsOnlyCellsThatChanged) {
+    JournalWorld w;
+    w.sheet1.SetValue(u"A1", Variant(u"top")).Merge(u"A1:B1").SetValue(u"C1", Variant(u"same"));
+    EXPECT_TRUE(w.journal.WriteCell(u"B1", u"Sheet1", u"x"));
+    EXPECT_EQ(w.journal.LastWriteChanges(), 0);
+    EXPECT_TRUE(w.journal.WriteCell(u"C1", u"Sheet1", u"same"));
+    EXPECT_EQ(w.journal.LastWriteChanges(), 0);
+    EXPECT_TRUE(w.journal.WriteCell(u"C1:D2", u"Sheet1", u"new"));
+    EXPECT_EQ(w.journal.LastWriteChanges(), 4);
+    EXPECT_EQ(w.journal.EntryCount(), 1u);
+}
+
+// Cells far right and far down are told apart (the last column next to the first of the next
+// row, the last row).
+TEST(WriteJournalTest, CellsAtTheEdgesOfTheSheetAreKeptApart) {
+    JournalWorld w;
+    {
+        JournalAction action(w.journal, u"edges");
+        for (const char16_t* address : {u"XFD2", u"XFD3", u"A3", u"XFD1048576", u"A1048576"}) {
+            EXPECT_TRUE(w.journal.WriteCell(address, u"Sheet1", u"x")) << U16ToAscii(address);
+        }
+    }
+    EXPECT_EQ(w.journal.CellCount(), 5);
+    EXPECT_EQ(w.journal.Undo().restored, 5);
+    EXPECT_TRUE(w.sheet1.cells.empty());
+}
+
 }  // namespace
 }  // namespace gridmate

@@ -401,13 +401,18 @@ void CFindDialog::Find(bool forward) {
 
 void CFindDialog::ReplaceNext() {
     Restart();
+    std::wstring message;
     if (match_) {
         const FindStatus status = finder_.ReplaceMatch(match_);
-        if (status == FindProtected || status == FindPatternError) {
-            SetStatus(Wide(finder_.LastError()));
+        if (status == FindProtected || status == FindPatternError || status == FindKept) {
+            message = Wide(finder_.LastError());
         }
     }
     Find(true);
+    // Why the cell was not replaced outlasts the name of the next one found.
+    if (!message.empty()) {
+        SetStatus(message);
+    }
 }
 
 void CFindDialog::ReplaceAll() {
@@ -425,6 +430,12 @@ void CFindDialog::ReplaceAll() {
     }
     std::wstring text =
         std::to_wstring(cells) + (cells == 1 ? L" cell replaced" : L" cells replaced");
+    if (const std::int64_t kept = finder_.KeptThreads(); kept > 0) {
+        // Writing a threaded comment would turn the whole thread into a note.
+        text += L"; " + std::to_wstring(kept) +
+                (kept == 1 ? L" threaded comment left as it is"
+                           : L" threaded comments left as they are");
+    }
     SetStatus(text, cells > 0 && CWriteJournal::Instance().CanUndo());
 }
 
