@@ -1,5 +1,7 @@
 #include "cellpeek/win/data_list_wnd.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "cellpeek/resources/cellpeek_ids.h"
@@ -46,6 +48,23 @@ void ShowIfChanged(HWND window, bool show) {
     }
 }
 
+// The text areas are read-only: Tab and Shift+Tab leave them for the next control of the pane
+// instead of being typed.
+LRESULT CALLBACK ReadOnlyKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR id, DWORD_PTR) {
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &ReadOnlyKeysProc, id);
+    }
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && lParam != 0) {
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+            result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        }
+    }
+    return result;
+}
+
 CDataItem* RowOfLabel(HWND label) {
     return reinterpret_cast<CDataItem*>(GetWindowLongPtrW(label, GWLP_USERDATA));
 }
@@ -81,6 +100,7 @@ CDataItem::CDataItem(HWND list, HFONT font) : font_(font) {
         text_.SetDiagnostics(false);
         if (text_.HasEditor()) {
             text_.Editor().Call(SCI_SETVIEWEOL, 1);
+            SetWindowSubclass(text_.Editor().Handle(), &ReadOnlyKeysProc, 1, 0);
         }
     }
     value.Mutable()->vt = VT_BSTR;

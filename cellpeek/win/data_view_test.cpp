@@ -301,6 +301,19 @@ TEST_F(DataView, CallsWhileTheViewReportsAClickAreDropped) {
     EXPECT_EQ(List().CurrentKey(), L"A1");
 }
 
+TEST_F(DataView, TabLeavesAReadOnlyTextArea) {
+    Add(L"A1", L"First", L"1");
+    Add(L"B1", L"Second", L"2");
+    PumpMessages(kLayoutWait);
+    SetFocus(Editor(0));
+    PostMessageW(Editor(0), WM_KEYDOWN, VK_TAB, 0);
+    MSG message{};
+    ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_NULL));  // the pane's dialogs took it
+    EXPECT_EQ(GetFocus(), Editor(1));
+    EXPECT_EQ(RowText(0), L"1");  // nothing was typed
+}
+
 TEST_F(DataView, FormulasShowFirstUntilTheOptionIsOff) {
     Add(L"A1", L"Sum", L"5", L"=2+3");
     Add(L"B1", L"Text", L"plain");
