@@ -3,8 +3,8 @@
 //   xlsim_host.exe [file.csv ...]        a visible spreadsheet with the sample workbook and each
 //                                        CSV file as a workbook of its own; runs until closed
 //   xlsim_host.exe --tour <folder> [..]  the same, driven through a short tour (select, scroll,
-//                                        Previous, the History menu, About) that writes
-//                                        screenshots (BMP) into the folder, then ends
+//                                        Previous, the History menu, About, the Data Pane) that
+//                                        writes screenshots (BMP) into the folder, then ends
 //   xlsim_host.exe --session [--visible] one scripted session that prints every step and what the
 //                                        add-in answered; exit code 0 when every step went as
 //                                        Excel expects
@@ -227,6 +227,14 @@ class Tour {
         driver_.Key(VK_END, true);
         driver_.Pump(300);
         Shot(L"long-sheet");
+        // The Data Pane beside the grid (Cellpeek registered on the way when it is not), then off.
+        driver_.ClickTab(u"Summary");
+        driver_.Select(u"F4");
+        driver_.ClickRibbon(L"Veltrum_DataShowPane");
+        driver_.Pump(600);
+        Shot(L"data-pane");
+        driver_.ClickRibbon(L"Veltrum_DataShowPane");
+        driver_.Pump(200);
         return failed_ ? 1 : 0;
     }
 
@@ -237,6 +245,36 @@ class Tour {
     bool failed_ = false;
 };
 
+// The Data Pane's control, which the add-in registers for the user when a pane first needs it.
+constexpr wchar_t kPaneProgIdKey[] = L"Software\\Classes\\Cellpeek.CellpeekCtrl";
+
+bool PaneControlRegistered() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kPaneProgIdKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+// Takes back a registration of Cellpeek.dll that the run made, as the add-in's own goes too.
+void UnregisterPaneControlMadeByRun(bool registeredBefore) {
+    if (registeredBefore || !PaneControlRegistered()) {
+        return;
+    }
+    HMODULE module = LoadLibraryW((ModuleFolder() + L"Cellpeek.dll").c_str());
+    if (module == nullptr) {
+        return;
+    }
+    using DllInstallFunction = HRESULT(WINAPI*)(BOOL, LPCWSTR);
+    auto install = reinterpret_cast<DllInstallFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllInstall")));
+    if (install != nullptr) {
+        install(FALSE, L"user");
+    }
+    FreeLibrary(module);
+}
+
 // The visible spreadsheet: the sample workbook, the CSV files named, the add-in loaded.
 int RunVisible(const std::vector<std::wstring>& csvFiles, const std::wstring& tourFolder) {
     // The host paints for the screen's real dpi, as Excel does.
@@ -245,6 +283,7 @@ int RunVisible(const std::vector<std::wstring>& csvFiles, const std::wstring& to
     xlsim::Workbook& sample = excel.AddWorkbook(u"Sample.xlsx");
     xlsim::FillSampleWorkbook(sample);
     SimulatedHost addin(excel);
+    const bool paneControlRegistered = PaneControlRegistered();
     int status = 0;
     {
         xlsim::host::VisibleHost host(excel, addin);
@@ -283,6 +322,7 @@ int RunVisible(const std::vector<std::wstring>& csvFiles, const std::wstring& to
             status = host.Run();
         }
     }
+    UnregisterPaneControlMadeByRun(paneControlRegistered);
     return status;
 }
 
