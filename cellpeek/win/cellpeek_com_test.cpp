@@ -518,6 +518,18 @@ TEST_F(CellpeekControl, CreatedByProgIdAnswersWhatAContainerAsks) {
     CLSID clsid{};
     EXPECT_EQ(control->GetUserClassID(&clsid), S_OK);
     EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_Cellpeek));
+
+    // One verb: Properties.
+    ComPtr<IEnumOLEVERB> verbs;
+    ASSERT_EQ(control->EnumVerbs(verbs.Receive()), S_OK);
+    OLEVERB verb{};
+    ULONG fetched = 0;
+    ASSERT_EQ(verbs->Next(1, &verb, &fetched), S_OK);
+    EXPECT_EQ(verb.lVerb, OLEIVERB_PROPERTIES);
+    EXPECT_STREQ(verb.lpszVerbName, L"&Properties...");
+    CoTaskMemFree(verb.lpszVerbName);
+    EXPECT_EQ(verbs->Next(1, &verb, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
 }
 
 TEST_F(CellpeekControl, ActivatesInPlaceSizesAndTearsDown) {

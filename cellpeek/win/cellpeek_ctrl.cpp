@@ -129,6 +129,57 @@ std::wstring Text(const win::UniqueVariant& value) {
     return b != nullptr ? std::wstring(b, SysStringLen(b)) : std::wstring();
 }
 
+// COM objects are destroyed through Release, never through an interface pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+// The control's verbs: the standard "Properties" verb, which opens the property page.
+class CVerbEnumerator final
+    : public win::ComObject<win::Implements<IEnumOLEVERB, &IID_IEnumOLEVERB>> {
+  public:
+    explicit CVerbEnumerator(ULONG next = 0) : next_(next) {}
+
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, OLEVERB* verbs, ULONG* fetched) override {
+        if (verbs == nullptr || (count > 1 && fetched == nullptr)) {
+            return E_POINTER;
+        }
+        ULONG given = 0;
+        while (given < count && next_ < kVerbCount) {
+            OLEVERB& verb = verbs[given];
+            verb.lVerb = OLEIVERB_PROPERTIES;
+            verb.lpszVerbName = TaskString(L"&Properties...");
+            verb.fuFlags = MF_STRING;
+            verb.grfAttribs = OLEVERBATTRIB_ONCONTAINERMENU;
+            ++given;
+            ++next_;
+        }
+        if (fetched != nullptr) {
+            *fetched = given;
+        }
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        next_ = std::min<ULONG>(kVerbCount, next_ + count);
+        return next_ < kVerbCount ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        next_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumOLEVERB** copy) override {
+        if (copy == nullptr) {
+            return E_POINTER;
+        }
+        win::ComPtr<CVerbEnumerator> clone = win::MakeComObject<CVerbEnumerator>(next_);
+        *copy = clone.Detach();
+        return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+
+  private:
+    static constexpr ULONG kVerbCount = 1;
+    ULONG next_;
+};
+#pragma GCC diagnostic pop
+
 // The about box: template 3 of the resources, closed by OK or Esc.
 class CAboutDialog final : public ui::CDialog {
   public:
@@ -553,7 +604,9 @@ HRESULT CCellpeekCtrl::EnumVerbs(IEnumOLEVERB** verbs) {
     if (verbs == nullptr) {
         return E_POINTER;
     }
-    return OleRegEnumVerbs(CLSID_Cellpeek, verbs);
+    win::ComPtr<CVerbEnumerator> enumerator = win::MakeComObject<CVerbEnumerator>();
+    *verbs = enumerator.Detach();
+    return *verbs != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CCellpeekCtrl::GetUserClassID(CLSID* clsid) {
