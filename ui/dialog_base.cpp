@@ -85,9 +85,19 @@ void CDialogBase::KeepOffCell(const DispatchRef& target) {
     WorksheetAccess::Instance().KeepOffCell(follower, target);
 }
 
+bool CDialogBase::MenuIsOpen() {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof(gui);
+    return GetGUIThreadInfo(GetCurrentThreadId(), &gui) != FALSE &&
+           (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+}
+
 bool CDialogBase::IsDialogMessage(const HookMessage& message) {
     const HWND target = reinterpret_cast<HWND>(message.window);
     if (hwnd_ == nullptr || target == nullptr || (target != hwnd_ && !IsChild(hwnd_, target))) {
+        return false;
+    }
+    if (MenuIsOpen()) {
         return false;
     }
     MSG msg = {};

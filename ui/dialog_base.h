@@ -49,9 +49,13 @@ class CDialogBase : public CResizableDialog, public IToolDialog {
     }
     bool AutoDelete() const { return autoDelete_; }
 
-    // IToolDialog. Refresh and SelectionNotification do nothing here.
+    // IToolDialog. Refresh and SelectionNotification do nothing here. While a menu of the thread
+    // is open no message is taken: the menu reads the keys itself (arrows, Enter, Esc).
     void KeepOffCell(const DispatchRef& target) override;
     bool IsDialogMessage(const HookMessage& message) override;
+
+    // True while a menu of the calling thread is open (a popup menu or the window menu).
+    static bool MenuIsOpen();
 
     CToolTip ToolTip() const { return tooltip_; }
     // Shows text when the mouse rests on the control.

@@ -74,6 +74,10 @@
 #define IDS_APP_TITLE 148
 #define IDS_PROMPT_SELECT_RANGE 151
 #define IDS_DEFAULT 181
+// The colour button's entry that opens the system's colour dialog.
+#define IDS_MORE_COLOURS 178
+// The tooltip of the Options window's Apply.
+#define IDS_TIP_APPLY_OPTIONS 180
 #define IDS_CELLS_SELECTED 183
 
 // Ribbon labels

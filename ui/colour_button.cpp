@@ -1,0 +1,316 @@
+#include "ui/colour_button.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <array>
+#include <utility>
+
+#include "ui/dpi.h"
+#include "ui/gdi.h"
+
+namespace gridmate::ui {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x4342;  // "CB"
+
+struct ThemeTraits {
+    using Type = HTHEME;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type theme) noexcept { CloseThemeData(theme); }
+};
+using UniqueTheme = UniqueHandle<ThemeTraits>;
+
+// A square of the colour with a dark frame, for the menu's entries.
+UniqueBitmap SwatchBitmap(HWND window, COLORREF colour, int size) {
+    const ClientDc screen(window);
+    UniqueBitmap bitmap(CreateCompatibleBitmap(screen.Get(), size, size));
+    const UniqueMemoryDc memory(CreateCompatibleDC(screen.Get()));
+    if (!bitmap || !memory) {
+        return UniqueBitmap();
+    }
+    const ScopedSelect select(memory.Get(), bitmap.Get());
+    const RECT all{0, 0, size, size};
+    const UniqueBrush frame(CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW)));
+    const UniqueBrush fill(CreateSolidBrush(colour));
+    FillRect(memory.Get(), &all, fill.Get());
+    FrameRect(memory.Get(), &all, frame.Get());
+    return bitmap;
+}
+
+}  // namespace
+
+std::optional<COLORREF> ChooseColourWithSystemDialog(HWND owner, COLORREF current) {
+    static std::array<COLORREF, 16> custom = [] {
+        std::array<COLORREF, 16> colours{};
+        colours.fill(RGB(255, 255, 255));
+        return colours;
+    }();
+    CHOOSECOLORW choose{};
+    choose.lStructSize = sizeof(choose);
+    choose.hwndOwner = owner;
+    choose.rgbResult = current;
+    choose.lpCustColors = custom.data();
+    choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+    if (!ChooseColorW(&choose)) {
+        return std::nullopt;
+    }
+    return choose.rgbResult;
+}
+
+CColourButton::~CColourButton() {
+    Detach();
+}
+
+bool CColourButton::Attach(HWND button) {
+    Detach();
+    if (button == nullptr || !SetWindowSubclass(button, &CColourButton::Proc, kSubclassId,
+                                                reinterpret_cast<DWORD_PTR>(this))) {
+        return false;
+    }
+    hwnd_ = button;
+    // Owner-drawn: the control never paints its own face over ours.
+    const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+    SetWindowLongPtrW(button, GWL_STYLE,
+                      (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    return true;
+}
+
+void CColourButton::Detach() {
+    if (hwnd_ != nullptr && IsWindow(hwnd_)) {
+        RemoveWindowSubclass(hwnd_, &CColourButton::Proc, kSubclassId);
+    }
+    hwnd_ = nullptr;
+}
+
+void CColourButton::SetColour(COLORREF colour) {
+    colour_ = colour & 0x00FFFFFF;
+    if (hwnd_ != nullptr) {
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+}
+
+void CColourButton::EnableAutomatic(std::wstring_view label, COLORREF colour) {
+    automatic_ = colour & 0x00FFFFFF;
+    automaticLabel_ = label;
+}
+
+HMENU CColourButton::BuildMenu() const {
+    const HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    if (automatic_) {
+        const UINT flags = MF_STRING | (colour_ == *automatic_ ? MF_CHECKED : MF_UNCHECKED);
+        AppendMenuW(menu, flags, kAutomaticCommand, automaticLabel_.c_str());
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    AppendMenuW(menu, MF_STRING, kMoreColoursCommand, moreLabel_.c_str());
+    return menu;
+}
+
+void CColourButton::Choose() {
+    if (hwnd_ == nullptr) {
+        return;
+    }
+    const UniqueMenu menu(BuildMenu());
+    if (!menu) {
+        return;
+    }
+    // Swatches of the colours beside the entries, alive while the menu is up.
+    const int size = ScaleForDpi(12, WindowDpi(hwnd_));
+    UniqueBitmap automaticSwatch;
+    UniqueBitmap currentSwatch = SwatchBitmap(hwnd_, colour_, size);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_BITMAP;
+    if (automatic_) {
+        automaticSwatch = SwatchBitmap(hwnd_, *automatic_, size);
+        info.hbmpItem = automaticSwatch.Get();
+        SetMenuItemInfoW(menu.Get(), kAutomaticCommand, FALSE, &info);
+    }
+    info.hbmpItem = currentSwatch.Get();
+    SetMenuItemInfoW(menu.Get(), kMoreColoursCommand, FALSE, &info);
+
+    RECT button{};
+    GetWindowRect(hwnd_, &button);
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+                       button.left, button.bottom, 0, hwnd_, nullptr));
+    RunCommand(command);
+}
+
+bool CColourButton::RunCommand(UINT command) {
+    if (command == kAutomaticCommand && automatic_) {
+        Chosen(*automatic_);
+        return true;
+    }
+    if (command == kMoreColoursCommand) {
+        const HWND owner = GetAncestor(hwnd_, GA_ROOT);
+        const std::optional<COLORREF> colour =
+            chooser_ ? chooser_(owner, colour_) : ChooseColourWithSystemDialog(owner, colour_);
+        if (colour) {
+            Chosen(*colour);
+        }
+        return true;
+    }
+    return false;
+}
+
+void CColourButton::Chosen(COLORREF colour) {
+    SetColour(colour);
+    SendMessageW(GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), kColourChanged),
+                 reinterpret_cast<LPARAM>(hwnd_));
+}
+
+void CColourButton::Paint(HDC dc) const {
+    RECT rect{};
+    GetClientRect(hwnd_, &rect);
+    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    const LRESULT state = SendMessageW(hwnd_, BM_GETSTATE, 0, 0);
+    const bool pressed = (state & BST_PUSHED) != 0;
+    const bool focused = GetFocus() == hwnd_;
+
+    bool themed = false;
+    if (IsAppThemed()) {
+        const UniqueTheme theme(OpenThemeData(hwnd_, L"Button"));
+        if (theme) {
+            const int look = !enabled  ? PBS_DISABLED
+                             : pressed ? PBS_PRESSED
+                             : hot_    ? PBS_HOT
+                                       : PBS_NORMAL;
+            if (IsThemeBackgroundPartiallyTransparent(theme.Get(), BP_PUSHBUTTON, look)) {
+                DrawThemeParentBackground(hwnd_, dc, &rect);
+            }
+            themed = SUCCEEDED(
+                DrawThemeBackground(theme.Get(), dc, BP_PUSHBUTTON, look, &rect, nullptr));
+        }
+    }
+    if (!themed) {
+        FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+        DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+    }
+
+    const UINT dpi = WindowDpi(hwnd_);
+    const int margin = ScaleForDpi(4, dpi);
+    const int arrowWidth = ScaleForDpi(12, dpi);
+    const int offset = pressed ? 1 : 0;
+    // The swatch fills the button but for its margins and the arrow on the right.
+    RECT swatch{rect.left + margin + offset, rect.top + margin + offset,
+                rect.right - margin - arrowWidth + offset, rect.bottom - margin + offset};
+    if (swatch.right > swatch.left && swatch.bottom > swatch.top) {
+        const UniqueBrush fill(CreateSolidBrush(enabled ? colour_ : GetSysColor(COLOR_BTNFACE)));
+        const UniqueBrush frame(
+            CreateSolidBrush(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT)));
+        FillRect(dc, &swatch, fill.Get());
+        FrameRect(dc, &swatch, frame.Get());
+    }
+    // A small triangle pointing down.
+    const int half = ScaleForDpi(3, dpi);
+    const int cx = rect.right - margin - arrowWidth / 2 + offset;
+    const int cy = (rect.top + rect.bottom) / 2 + offset;
+    const POINT arrow[3] = {
+        {cx - half, cy - half / 2}, {cx + half + 1, cy - half / 2}, {cx, cy + half / 2 + 1}};
+    const COLORREF arrowColour = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const UniqueBrush arrowBrush(CreateSolidBrush(arrowColour));
+    const UniquePen arrowPen(CreatePen(PS_SOLID, 1, arrowColour));
+    {
+        const ScopedSelect brush(dc, arrowBrush.Get());
+        const ScopedSelect pen(dc, arrowPen.Get());
+        Polygon(dc, arrow, 3);
+    }
+
+    const LRESULT ui = SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0);
+    if (focused && (ui & UISF_HIDEFOCUS) == 0) {
+        RECT focus = rect;
+        InflateRect(&focus, -ScaleForDpi(2, dpi), -ScaleForDpi(2, dpi));
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+LRESULT CColourButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    handled = true;
+    switch (message) {
+        case WM_PAINT: {
+            const PaintDc paint(hwnd_);
+            // Drawn off screen first, so that the button never flickers.
+            RECT rect{};
+            GetClientRect(hwnd_, &rect);
+            const UniqueMemoryDc memory(CreateCompatibleDC(paint.Get()));
+            const UniqueBitmap bitmap(CreateCompatibleBitmap(paint.Get(), rect.right, rect.bottom));
+            if (memory && bitmap) {
+                const ScopedSelect select(memory.Get(), bitmap.Get());
+                Paint(memory.Get());
+                BitBlt(paint.Get(), 0, 0, rect.right, rect.bottom, memory.Get(), 0, 0, SRCCOPY);
+            } else {
+                Paint(paint.Get());
+            }
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_MOUSEMOVE:
+            if (!tracking_) {
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd_, 0};
+                tracking_ = TrackMouseEvent(&track) != FALSE;
+            }
+            if (!hot_) {
+                hot_ = true;
+                InvalidateRect(hwnd_, nullptr, FALSE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            tracking_ = false;
+            hot_ = false;
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            break;
+        case WM_KEYDOWN:
+            // Alt+Down and F4 open the menu, as on a drop-down list.
+            if (wParam == VK_F4 || (wParam == VK_DOWN && (GetKeyState(VK_MENU) & 0x8000) != 0)) {
+                Choose();
+                return 0;
+            }
+            break;
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_DOWN) {
+                Choose();
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+        case BM_SETSTATE:
+        case WM_UPDATEUISTATE: {
+            // The control would draw the change through its parent; we draw it ourselves.
+            const LRESULT result = DefSubclassProc(hwnd_, message, wParam, lParam);
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            return result;
+        }
+        default:
+            break;
+    }
+    handled = false;
+    return 0;
+}
+
+LRESULT CALLBACK CColourButton::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR /*id*/, DWORD_PTR data) {
+    auto* self = reinterpret_cast<CColourButton*>(data);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &CColourButton::Proc, kSubclassId);
+        self->hwnd_ = nullptr;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    bool handled = false;
+    const LRESULT result = self->Handle(message, wParam, lParam, handled);
+    return handled ? result : DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace gridmate::ui
