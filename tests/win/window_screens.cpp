@@ -15,6 +15,8 @@
 //   window_screens.exe filter      Modify Selection on its Filter page
 //   window_screens.exe text N      the Text window on operation N (1 Add Text ... 7 Sort), its
 //                                  preview filled from a simulated workbook
+//   window_screens.exe options     the Options window on its "Highlight Cell" page (the band
+//                                  to the right off, 40 percent)
 //
 // Like Excel, the program is per-monitor DPI aware, so the windows show at the screen's DPI.
 #include <windows.h>
@@ -33,6 +35,7 @@
 #include "gridmate/core/settings/memory_settings_backend.h"
 #include "gridmate/core/settings/settings_store.h"
 #include "gridmate/formula/editor/win/formula_editor.h"
+#include "gridmate/options/win/config_dialog.h"
 #include "gridmate/resources/resource_ids.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
 #include "gridmate/search/selection_engine.h"
@@ -297,11 +300,23 @@ int wmain(int argc, wchar_t** argv) {
         KeepOpen(window);
         gridmate::WorksheetAccess::Instance().Unlink();
         gridmate::SelectionEngine().SetExcelApplication(gridmate::DispatchRef());
+    } else if (which == L"options") {
+        gridmate::CSettingsStore& store = gridmate::CSettingsStore::Instance();
+        store.SetBool(u"HighLightCell\\Right", false);
+        store.SetValue(u"HighLightCell\\Opacity", gridmate::Variant(std::int32_t{40}));
+        // Modeless here, so that this loop can report it; the ribbon runs it modally.
+        gridmate::options::CConfigDialog dialog;
+        if (!dialog.OpenModeless(nullptr)) {
+            return 1;
+        }
+        gridmate::testing::PumpMessages(300);
+        Report(dialog.Handle());
+        KeepOpen(dialog.Handle());
     } else {
         std::fwprintf(stderr,
                       L"usage: window_screens.exe "
                       L"about|progress|find|formula-editor [mode]|selection|modify|filter|"
-                      L"text N\n");
+                      L"text N|options\n");
         status = 2;
     }
     CoUninitialize();

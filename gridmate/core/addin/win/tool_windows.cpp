@@ -8,6 +8,7 @@
 #include "gridmate/core/addin/win/about_dialog.h"
 #include "gridmate/core/addin/win/help_pages.h"
 #include "gridmate/formula/editor/win/formula_editor.h"
+#include "gridmate/options/win/config_dialog.h"
 #include "gridmate/search/dialogs/win/find_dialog.h"
 #include "gridmate/selection/dialogs/win/modify_selection_dialog.h"
 #include "gridmate/selection/dialogs/win/select_range_dialog.h"
@@ -32,7 +33,7 @@ HWND ExcelMainWindowInFront() {
 
 }  // namespace
 
-void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
+void RegisterToolWindows(FeatureSet& features, IFeatureHost& host) {
     RibbonCommand about;
     about.id = u"Veltrum_About";
     about.action = [](std::u16string_view, bool) { OpenAboutBox(ExcelMainWindowInFront()); };
@@ -81,6 +82,16 @@ void RegisterToolWindows(FeatureSet& features, IFeatureHost& /*host*/) {
                                 [](std::u16string_view page) { OpenHelpPage(page); });
     };
     features.AddCommand(std::move(text));
+
+    // The Options window is modal; after OK the stored settings reach every Excel window.
+    RibbonCommand settings;
+    settings.id = u"Veltrum_Setting";
+    settings.action = [&host](std::u16string_view, bool) {
+        if (options::RunOptionsDialog(ExcelMainWindowInFront())) {
+            host.ApplySettings();
+        }
+    };
+    features.AddCommand(std::move(settings));
 }
 
 }  // namespace gridmate::win
