@@ -1,8 +1,8 @@
 // CHotKeyCtrl: the hot-key control kit over msctls_hotkey32. A key is 16 bits as the control
 // reports it: the modifier flags (Shift 1, Ctrl 2, Alt 4, extended key 8) times 256 plus the
 // virtual key; 0 is no key. A key typed without modifiers is taken as Ctrl+key, so that a shortcut
-// never takes a plain letter from the user's typing. The control tells its parent of a change with
-// WM_COMMAND EN_CHANGE.
+// never takes a plain letter from the user's typing; Backspace or Delete alone empties it. The
+// control tells its parent of a change with WM_COMMAND EN_CHANGE.
 #pragma once
 
 #include <windows.h>

@@ -372,6 +372,10 @@ int CExcelCommandTable::ImageIndex(const CExcelCmdInfo& node) {
             if (picture) {
                 entry.imageIndex = platform_.visuals->AddButtonImage(picture, mask);
             }
+            // A button whose face cannot be read shows the generic command icon.
+            if (*entry.imageIndex < 0) {
+                entry.imageIndex = kCommandImage;
+            }
         }
     }
     return *entry.imageIndex;

@@ -67,6 +67,9 @@ class ICommandBarVisuals {
     virtual int AddButtonImage(const DispatchRef& picture, const DispatchRef& mask) = 0;
 };
 
+// The index of the generic command icon in the visuals' image list.
+inline constexpr int kCommandImage = 0;
+
 struct ShortcutPlatform {
     std::shared_ptr<IKeyboard> keyboard;          // English names and no keys held when empty
     std::shared_ptr<ICommandBarVisuals> visuals;  // no descriptions and no images when empty
@@ -100,7 +103,8 @@ class CExcelCommandTable {
     std::u16string Description(CExcelCmdInfoCur& entry);
     std::u16string DefaultShortcutText(CExcelCmdInfoCur& entry);
     std::int32_t Id(CExcelCmdInfoCur& entry);
-    // Only leaf buttons have an image; -1 for the rest.
+    // Only leaf buttons have an image: their face, or the generic command icon (kCommandImage)
+    // when the face cannot be read; -1 for the rest.
     int ImageIndex(const CExcelCmdInfo& node);
 
     // The additional shortcut of a command, formatted ("Ctrl + Shift + K"); empty when none.

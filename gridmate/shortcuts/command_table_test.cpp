@@ -430,5 +430,24 @@ TEST_F(CommandTableTest, FilterReportsProgressAndStopsWhenCancelled) {
     EXPECT_EQ(progress_, (std::vector<int>{50}));
 }
 
+TEST_F(CommandTableTest, LeafButtonsHaveAnImageAndBarsTheirDescription) {
+    struct Visuals final : ICommandBarVisuals {
+        std::u16string BarDescription(const DispatchRef&) override { return u"A bar"; }
+        int AddButtonImage(const DispatchRef&, const DispatchRef&) override { return 7; }
+    };
+    CExcelCommandTable table(ShortcutPlatform{nullptr, std::make_shared<Visuals>(), {}},
+                             [this] { return excel_.Application(); });
+    const CommandNode menu = table.Catalogue()->children[1];
+    const CommandNode edit = menu->children[0];
+    EXPECT_EQ(table.Description(*menu->data), u"A bar");
+    EXPECT_EQ(table.Description(*edit->data), u"");  // controls have none
+    EXPECT_EQ(table.ImageIndex(*menu), -1);          // nor do entries with children
+    EXPECT_EQ(table.ImageIndex(*edit), -1);
+    // xlsim's buttons have no face to read: the generic command icon.
+    EXPECT_EQ(table.ImageIndex(*edit->children[0]), kCommandImage);
+    // Without the platform's visuals nothing has an image.
+    EXPECT_EQ(Table().ImageIndex(*Table().Catalogue()->children[1]->children[0]->children[0]), -1);
+}
+
 }  // namespace
 }  // namespace gridmate

@@ -406,7 +406,8 @@ TEST_F(ShortcutsTest, AssignWithTheHotKeyControlShowsTheConflictAndSurvivesANewS
     driver_->Pump(1300);
     SelectRow(dialog, 2);
     EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_SHORTCUT_HOTKEY), HKM_GETHOTKEY, 0, 0), 0x034B);
-    SendMessageW(GetDlgItem(dialog, IDC_SHORTCUT_HOTKEY), HKM_SETHOTKEY, 0, 0);
+    PressInHotKey(dialog, VK_BACK, false, false);  // empties the control
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_SHORTCUT_HOTKEY), HKM_GETHOTKEY, 0, 0), 0);
     Click(dialog, IDC_SHORTCUT_ASSIGN);
     EXPECT_EQ(Cell(dialog, 2, 2), L"");
     EXPECT_TRUE(StoredShortcuts().empty());

@@ -17,6 +17,9 @@
 //                                  preview filled from a simulated workbook
 //   window_screens.exe options     the Options window on its "Highlight Cell" page (the band
 //                                  to the right off, 40 percent)
+//   window_screens.exe shortcuts   the Shortcuts window over the simulated Excel's command bars,
+//                                  filtered to the Edit menu, a key in the hot-key control that
+//                                  another command uses
 //
 // Like Excel, the program is per-monitor DPI aware, so the windows show at the screen's DPI.
 #include <windows.h>
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -41,6 +45,8 @@
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/selection/dialogs/win/modify_selection_dialog.h"
 #include "gridmate/selection/dialogs/win/select_range_dialog.h"
+#include "gridmate/shortcuts/win/shortcut_dialog.h"
+#include "gridmate/shortcuts/win/shortcut_platform.h"
 #include "gridmate/text/dialogs/win/text_dialog.h"
 #include "gridmate/text/text_rules.h"
 #include "gridmate/worksheet/worksheet_access.h"
@@ -312,11 +318,46 @@ int wmain(int argc, wchar_t** argv) {
         gridmate::testing::PumpMessages(300);
         Report(dialog.Handle());
         KeepOpen(dialog.Handle());
+    } else if (which == L"shortcuts") {
+        // Paste Special has Ctrl+Shift+V of its own; Fill > Down too has one.
+        std::map<std::int32_t, gridmate::ShortcutKey> stored{{755, 0x0356}, {2078, 0x0644}};
+        gridmate::CSettingsStore::Instance().SetBlob(gridmate::kAdditionShortcutsKey,
+                                                     gridmate::WriteShortcutRecords(stored));
+        static xlsim::ExcelSim excel;
+        excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+        gridmate::SelectionEngine().SetExcelApplication(excel.Application());
+        gridmate::SetShortcutPlatform(gridmate::win::MakeShortcutPlatform());
+        auto* dialog = gridmate::win::CShortcutDialog::Open(nullptr, nullptr);
+        if (dialog == nullptr) {
+            return 1;
+        }
+        const HWND window = dialog->Handle();
+        SetDlgItemTextW(window, IDC_SHORTCUT_FILTER, L"edit");
+        gridmate::testing::PumpMessages(1400);
+        // The Copy row selected, Ctrl+Shift+V in the hot-key control: Paste Special uses it.
+        const HWND list = GetDlgItem(window, IDC_SHORTCUT_LIST);
+        for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+            wchar_t text[64] = {};
+            ListView_GetItemText(list, row, 0, text, 64);
+            if (std::wstring_view(text) == L"Copy") {
+                ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                                      LVIS_SELECTED | LVIS_FOCUSED);
+                break;
+            }
+        }
+        const HWND hotkey = GetDlgItem(window, IDC_SHORTCUT_HOTKEY);
+        SendMessageW(hotkey, HKM_SETHOTKEY, 0x0356, 0);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_SHORTCUT_HOTKEY, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(hotkey));
+        SetFocus(list);
+        gridmate::testing::PumpMessages(300);
+        Report(window);
+        KeepOpen(window);
     } else {
         std::fwprintf(stderr,
                       L"usage: window_screens.exe "
                       L"about|progress|find|formula-editor [mode]|selection|modify|filter|"
-                      L"text N|options\n");
+                      L"text N|options|shortcuts\n");
         status = 2;
     }
     CoUninitialize();

@@ -49,8 +49,11 @@ class CShortcutItemInfo final : public ui::CItemInfo {
                 return Wide(table.DefaultShortcutText(entry));
             case 2:
                 return Wide(table.AdditionShortcutText(table.Id(entry)));
-            case 3:
-                return std::to_wstring(table.Id(entry));
+            case 3: {
+                // Command bars without an id of their own show none.
+                const std::int32_t id = table.Id(entry);
+                return id > 0 ? std::to_wstring(id) : std::wstring();
+            }
             case 4:
                 return Wide(table.Description(entry));
             default:
