@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kCommandIcon = 384;
 
+// The side of the catalogue's images: 16 pixels at 96 DPI, scaled to the system's DPI.
+int ImageSize() {
+    static const int size = MulDiv(16, static_cast<int>(GetDpiForSystem()), 96);
+    return size;
+}
+
 // The bitmap of a picture object (IPictureDisp of a command bar button); null when it has none.
 HBITMAP PictureBitmap(const DispatchRef& picture) {
     const auto dispatch = ComPtr<IDispatch>::Adopt(UnwrapDispatch(picture));
@@ -31,7 +37,7 @@ HBITMAP PictureBitmap(const DispatchRef& picture) {
     }
     // A copy of our own: the picture keeps its bitmap.
     return static_cast<HBITMAP>(CopyImage(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(handle)),
-                                          IMAGE_BITMAP, 16, 16, 0));
+                                          IMAGE_BITMAP, ImageSize(), ImageSize(), 0));
 }
 
 class Win32CommandBarVisuals final : public ICommandBarVisuals {
@@ -104,10 +110,11 @@ std::uint8_t Win32Keyboard::HeldModifiers() const {
 
 HIMAGELIST CommandImageList() {
     static HIMAGELIST list = [] {
-        HIMAGELIST made = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 4);
+        const int size = ImageSize();
+        HIMAGELIST made = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 4);
         if (made != nullptr) {
-            HICON icon = static_cast<HICON>(
-                LoadImageW(ThisModule(), MAKEINTRESOURCEW(kCommandIcon), IMAGE_ICON, 16, 16, 0));
+            HICON icon = static_cast<HICON>(LoadImageW(ThisModule(), MAKEINTRESOURCEW(kCommandIcon),
+                                                       IMAGE_ICON, size, size, 0));
             if (icon != nullptr) {
                 ImageList_AddIcon(made, icon);
                 DestroyIcon(icon);

@@ -18,8 +18,8 @@ class Win32Keyboard final : public IKeyboard {
     std::uint8_t HeldModifiers() const override;
 };
 
-// The catalogue's image list (16 x 16, 32-bit with mask), made on first use on the calling thread
-// and kept for the life of the process.
+// The catalogue's image list (16 x 16 at 96 DPI, scaled to the system's DPI; 32-bit with mask),
+// made on first use on the calling thread and kept for the life of the process.
 HIMAGELIST CommandImageList();
 
 // Keyboard, images and descriptions, and the progress window of ui/ for long filters.
