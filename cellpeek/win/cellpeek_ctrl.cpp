@@ -3,6 +3,8 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "cellpeek/resources/cellpeek_ids.h"
@@ -33,15 +35,34 @@ constexpr DISPID kPrevLineClicked = 1;
 constexpr DISPID kNextLineClicked = 2;
 constexpr DISPID kCurrentChanged = 4;
 
-// The controls of this thread that have a window, and the one message hook that serves them.
+// The controls that have a window, by thread, and the one message hook of each such thread. Kept in
+// a module-wide table rather than in thread-local storage, whose destructors could run after
+// the module is unloaded; every entry goes with the last control of its thread.
 struct ThreadHook {
+    DWORD thread = 0;
     win::UniqueHook hook;
     std::vector<CCellpeekCtrl*> controls;
 };
 
-ThreadHook& TheThreadHook() {
-    thread_local ThreadHook state;
-    return state;
+std::mutex& HooksLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<ThreadHook>& TheHooks() {
+    static std::vector<ThreadHook> hooks;
+    return hooks;
+}
+
+std::vector<CCellpeekCtrl*> ControlsOfThisThread() {
+    const std::lock_guard<std::mutex> guard(HooksLock());
+    const DWORD thread = GetCurrentThreadId();
+    for (const ThreadHook& entry : TheHooks()) {
+        if (entry.thread == thread) {
+            return entry.controls;
+        }
+    }
+    return {};
 }
 
 LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -49,8 +70,7 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
         auto& message = *reinterpret_cast<MSG*>(lParam);
         if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
             // A copy: a control may go while it handles the message.
-            const std::vector<CCellpeekCtrl*> controls = TheThreadHook().controls;
-            for (CCellpeekCtrl* control : controls) {
+            for (CCellpeekCtrl* control : ControlsOfThisThread()) {
                 if (control->PreTranslate(message)) {
                     message = MSG{};  // handled: the host's loop sees a null message
                     break;
@@ -62,19 +82,30 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 void AddToHook(CCellpeekCtrl* control) {
-    ThreadHook& state = TheThreadHook();
-    if (!state.hook) {
-        state.hook.Reset(
-            SetWindowsHookExW(WH_GETMESSAGE, &GetMessageHook, nullptr, GetCurrentThreadId()));
+    const std::lock_guard<std::mutex> guard(HooksLock());
+    const DWORD thread = GetCurrentThreadId();
+    std::vector<ThreadHook>& hooks = TheHooks();
+    auto entry = std::find_if(hooks.begin(), hooks.end(),
+                              [thread](const ThreadHook& hook) { return hook.thread == thread; });
+    if (entry == hooks.end()) {
+        ThreadHook added;
+        added.thread = thread;
+        added.hook.Reset(SetWindowsHookExW(WH_GETMESSAGE, &GetMessageHook, nullptr, thread));
+        hooks.push_back(std::move(added));
+        entry = std::prev(hooks.end());
     }
-    state.controls.push_back(control);
+    entry->controls.push_back(control);
 }
 
 void RemoveFromHook(CCellpeekCtrl* control) {
-    ThreadHook& state = TheThreadHook();
-    std::erase(state.controls, control);
-    if (state.controls.empty()) {
-        state.hook.Reset();
+    const std::lock_guard<std::mutex> guard(HooksLock());
+    std::vector<ThreadHook>& hooks = TheHooks();
+    for (auto entry = hooks.begin(); entry != hooks.end(); ++entry) {
+        std::erase(entry->controls, control);
+        if (entry->controls.empty()) {
+            hooks.erase(entry);  // unhooks
+            break;
+        }
     }
 }
 
