@@ -30,6 +30,8 @@ const char* ObjectKindName(ObjectKind kind) {
             return "Windows";
         case ObjectKind::Window:
             return "Window";
+        case ObjectKind::Panes:
+            return "Panes";
         case ObjectKind::Pane:
             return "Pane";
         case ObjectKind::Comment:

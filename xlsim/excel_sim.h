@@ -39,6 +39,7 @@ enum class ObjectKind {
     Areas,
     Windows,
     Window,
+    Panes,
     Pane,
     Comment,
     Hyperlinks,

@@ -593,7 +593,12 @@ TEST_F(ExcelSimTest, TextIsWhatTheColumnShows) {
 }
 
 TEST_F(ExcelSimTest, WindowGeometry) {
-    book.window = WindowGeometry{3, 2, 100, 200, 480, 150, 96.0 / 72.0, 0x5150};
+    book.window = WindowGeometry{};
+    book.window.scrollRow = 3;
+    book.window.scrollColumn = 2;
+    book.window.usableWidth = 480;
+    book.window.usableHeight = 150;
+    book.window.hwnd = 0x5150;
     sheet1.SetColumnWidth(2, 96);
     DispatchRef window = app.Get(xl::application::kActiveWindow).Object();
     EXPECT_EQ(window.Get(xl::window::kHwnd).value, Variant(0x5150));
@@ -609,6 +614,103 @@ TEST_F(ExcelSimTest, WindowGeometry) {
     EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsX, {Variant(left)}).value,
               Variant(100 + 128));
     EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsY, {Variant(top)}).value, Variant(200 + 20));
+}
+
+// Frozen panes: each pane shows its own cells and maps points to pixels from its own corner, the
+// frozen ones whatever the rest is scrolled to; the window's VisibleRange and ActivePane are the
+// bottom-right pane's, the one that scrolls. Window.ScrollRow leaves out the frozen rows.
+TEST_F(ExcelSimTest, FrozenPanesShowAndMapTheirOwnCells) {
+    sheet1.Select(u"C4");  // the view at A1: rows 1 to 3 and columns A and B freeze
+    DispatchRef window = app.Get(xl::application::kActiveWindow).Object();
+    ASSERT_TRUE(window.Put(xl::window::kFreezePanes, Variant(true)).ok());
+    EXPECT_EQ(window.Get(xl::window::kFreezePanes).value, Variant(true));
+    EXPECT_EQ(window.Get(xl::window::kSplitRow).value, Variant(3));
+    EXPECT_EQ(window.Get(xl::window::kSplitColumn).value, Variant(2));
+    ASSERT_TRUE(window.Put(xl::window::kScrollRow, Variant(50)).ok());
+    ASSERT_TRUE(window.Put(xl::window::kScrollColumn, Variant(10)).ok());
+    EXPECT_EQ(window.Get(xl::window::kScrollRow).value, Variant(50));
+
+    // 1024 x 576 pixels from (100, 200); the frozen part is 128 pixels wide (A:B) and 60 high
+    // (rows 1 to 3); the rest shows 14 columns from J and 26 rows (the last in part) from 50.
+    DispatchRef panes = window.Get(xl::window::kPanes).Object();
+    ASSERT_EQ(panes.Get(xl::collection::kCount).value, Variant(4));
+    struct Case {
+        const char16_t* visible;
+        double left;  // points of the pane's first column and row
+        double top;
+        std::int32_t x;  // where they are on the screen
+        std::int32_t y;
+    };
+    const Case cases[] = {
+        {u"$A$1:$B$3", 0, 0, 100, 200},
+        {u"$J$1:$W$3", 9 * 48, 0, 228, 200},
+        {u"$A$50:$B$75", 0, 49 * 15, 100, 260},
+        {u"$J$50:$W$75", 9 * 48, 49 * 15, 228, 260},
+    };
+    for (std::int32_t i = 1; i <= 4; ++i) {
+        const Case& c = cases[i - 1];
+        DispatchRef pane = panes.Get(xl::collection::kItem, {Variant(i)}).Object();
+        EXPECT_EQ(Address(pane.Get(xl::pane::kVisibleRange).Object()), c.visible) << i;
+        EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsX, {Variant(c.left)}).value,
+                  Variant(c.x))
+            << i;
+        EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsY, {Variant(c.top)}).value, Variant(c.y))
+            << i;
+    }
+    EXPECT_EQ(Address(window.Get(xl::window::kVisibleRange).Object()), u"$J$50:$W$75");
+    DispatchRef active = window.Get(xl::window::kActivePane).Object();
+    EXPECT_EQ(active.Call(xl::pane::kPointsToScreenPixelsX, {Variant(9 * 48)}).value, Variant(228));
+    // The scrolling part cannot scroll over the frozen rows.
+    ASSERT_TRUE(window.Put(xl::window::kScrollRow, Variant(1)).ok());
+    EXPECT_EQ(window.Get(xl::window::kScrollRow).value, Variant(4));
+
+    // Unfreezing leaves one pane, scrolled where the top-left one was.
+    ASSERT_TRUE(window.Put(xl::window::kFreezePanes, Variant(false)).ok());
+    EXPECT_EQ(window.Get(xl::window::kPanes).Object().Get(xl::collection::kCount).value,
+              Variant(1));
+    EXPECT_EQ(Address(window.Get(xl::window::kVisibleRange).Object()), u"$A$1:$P$29");
+}
+
+// A window split without freezing: the top pane keeps the rows above the split, the bottom pane
+// scrolls on its own, and Window.ScrollRow is the top pane's. Zoom scales the pixels of every cell
+// (10 to 400 percent, anything else refused) while point sizes stay, so fewer cells fit.
+TEST_F(ExcelSimTest, SplitPanesAndZoom) {
+    DispatchRef window = app.Get(xl::application::kActiveWindow).Object();
+    ASSERT_TRUE(window.Put(xl::window::kSplitRow, Variant(5)).ok());
+    EXPECT_EQ(window.Get(xl::window::kSplit).value, Variant(true));
+    EXPECT_EQ(window.Get(xl::window::kFreezePanes).value, Variant(false));
+    DispatchRef panes = window.Get(xl::window::kPanes).Object();
+    ASSERT_EQ(panes.Get(xl::collection::kCount).value, Variant(2));
+    EXPECT_EQ(Address(panes.Get(xl::collection::kItem, {Variant(1)})
+                          .Object()
+                          .Get(xl::pane::kVisibleRange)
+                          .Object()),
+              u"$A$1:$P$5");
+    EXPECT_EQ(Address(window.Get(xl::window::kVisibleRange).Object()), u"$A$6:$P$29");
+    // Scrolling the window scrolls its top pane.
+    ASSERT_TRUE(window.Put(xl::window::kScrollRow, Variant(100)).ok());
+    EXPECT_EQ(window.Get(xl::window::kScrollRow).value, Variant(100));
+    EXPECT_EQ(Address(panes.Get(xl::collection::kItem, {Variant(1)})
+                          .Object()
+                          .Get(xl::pane::kVisibleRange)
+                          .Object()),
+              u"$A$100:$P$104");
+    EXPECT_EQ(Address(window.Get(xl::window::kVisibleRange).Object()), u"$A$6:$P$29");
+    ASSERT_TRUE(window.Put(xl::window::kSplit, Variant(false)).ok());
+    ASSERT_TRUE(window.Put(xl::window::kScrollRow, Variant(1)).ok());
+
+    ASSERT_TRUE(window.Put(xl::window::kZoom, Variant(200)).ok());
+    EXPECT_EQ(window.Get(xl::window::kZoom).value, Variant(200.0));
+    // 768 x 432 points at twice the size: 8 columns and 15 rows (the last in part).
+    EXPECT_EQ(Address(window.Get(xl::window::kVisibleRange).Object()), u"$A$1:$H$15");
+    DispatchRef pane = window.Get(xl::window::kActivePane).Object();
+    EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsX, {Variant(96)}).value, Variant(100 + 256));
+    EXPECT_EQ(pane.Call(xl::pane::kPointsToScreenPixelsY, {Variant(30)}).value, Variant(200 + 80));
+    EXPECT_EQ(Range(u"C3").Get(xl::range::kWidth).value, Variant(48.0));
+    for (const double bad : {9.0, 401.0}) {
+        EXPECT_EQ(window.Put(xl::window::kZoom, Variant(bad)).status, gridmate::hr::kExcelError);
+    }
+    EXPECT_EQ(window.Get(xl::window::kZoom).value, Variant(200.0));
 }
 
 TEST_F(ExcelSimTest, ShowScrollsTheCellIntoView) {

@@ -2,6 +2,7 @@
 // Areas collection.
 #include "xlsim/sim_range.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "xlsim/sim_objects.h"
@@ -278,14 +279,26 @@ InvokeResult RangeObj::Show(Args) {
     }
     WindowGeometry& g = book->window;
     const CellRect& a = First();
-    const double left = sheet_->ColumnLeft(g.scrollColumn);
-    const double top = sheet_->RowTop(g.scrollRow);
-    const bool visible = a.left >= g.scrollColumn && a.top >= g.scrollRow &&
-                         sheet_->ColumnLeft(a.left + 1) - left <= g.usableWidth &&
-                         sheet_->RowTop(a.top + 1) - top <= g.usableHeight;
-    if (!visible) {
-        g.scrollColumn = a.left;
-        g.scrollRow = a.top;
+    const double scale = g.pixelsPerPoint * g.zoom / 100.0;
+    // Shown whole in a pane: nothing scrolls. Else the pane that scrolls is scrolled to the cell;
+    // frozen rows or columns stay, and a cell among them needs no scrolling that way.
+    for (const PaneGeometry& pane : PaneLayout(g, *sheet_)) {
+        if (a.left >= pane.firstColumn && a.top >= pane.firstRow &&
+            (sheet_->ColumnLeft(a.left + 1) - sheet_->ColumnLeft(pane.firstColumn)) * scale <=
+                pane.width &&
+            (sheet_->RowTop(a.top + 1) - sheet_->RowTop(pane.firstRow)) * scale <= pane.height) {
+            return Ok();
+        }
+    }
+    const bool frozenRow =
+        g.freezePanes && g.splitRow > 0 && a.top >= g.topRow && a.top < g.topRow + g.splitRow;
+    const bool frozenColumn = g.freezePanes && g.splitColumn > 0 && a.left >= g.leftColumn &&
+                              a.left < g.leftColumn + g.splitColumn;
+    if (!frozenColumn) {
+        g.scrollColumn = g.freezePanes ? std::max(a.left, g.leftColumn + g.splitColumn) : a.left;
+    }
+    if (!frozenRow) {
+        g.scrollRow = g.freezePanes ? std::max(a.top, g.topRow + g.splitRow) : a.top;
     }
     return Ok();
 }

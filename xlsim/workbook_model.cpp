@@ -349,4 +349,108 @@ std::u16string Workbook::FullName() const {
     return path.empty() ? name : path + u"\\" + name;
 }
 
+void WindowGeometry::FreezePanes(std::int32_t rows, std::int32_t columns, bool frozen) {
+    RemovePanes();
+    topRow = scrollRow;
+    leftColumn = scrollColumn;
+    splitRow = std::max(0, rows);
+    splitColumn = std::max(0, columns);
+    scrollRow += splitRow;
+    scrollColumn += splitColumn;
+    freezePanes = frozen && HasPanes();
+    split = !frozen && HasPanes();
+    activePane = 0;
+}
+
+void WindowGeometry::RemovePanes() {
+    if (HasPanes()) {
+        scrollRow = splitRow > 0 ? topRow : scrollRow;
+        scrollColumn = splitColumn > 0 ? leftColumn : scrollColumn;
+    }
+    splitRow = splitColumn = 0;
+    topRow = leftColumn = 1;
+    freezePanes = split = false;
+    activePane = 0;
+}
+
+namespace {
+
+double Scale(const WindowGeometry& g) {
+    return g.pixelsPerPoint * g.zoom / 100.0;
+}
+
+// The last row (or column) from first that is at least partly inside a span of points.
+template <typename Size>
+std::int32_t LastInside(std::int32_t first, double points, std::int32_t max, Size&& size) {
+    std::int32_t last = first;
+    for (double used = size(last); used < points && last < max;) {
+        ++last;
+        used += size(last);
+    }
+    return last;
+}
+
+}  // namespace
+
+std::vector<PaneGeometry> PaneLayout(const WindowGeometry& g, const Sheet& sheet) {
+    const double scale = Scale(g);
+    const double topHeight =
+        g.splitRow > 0 ? (sheet.RowTop(g.topRow + g.splitRow) - sheet.RowTop(g.topRow)) * scale : 0;
+    const double leftWidth =
+        g.splitColumn > 0
+            ? (sheet.ColumnLeft(g.leftColumn + g.splitColumn) - sheet.ColumnLeft(g.leftColumn)) *
+                  scale
+            : 0;
+    const double width = g.usableWidth * g.pixelsPerPoint;
+    const double height = g.usableHeight * g.pixelsPerPoint;
+    // The sheet's points the panes that scroll have room for, counted without pixels so that
+    // cells that fit exactly are not taken for cut.
+    const double topPoints =
+        g.splitRow > 0 ? sheet.RowTop(g.topRow + g.splitRow) - sheet.RowTop(g.topRow) : 0;
+    const double leftPoints = g.splitColumn > 0 ? sheet.ColumnLeft(g.leftColumn + g.splitColumn) -
+                                                      sheet.ColumnLeft(g.leftColumn)
+                                                : 0;
+    const double roomDown = g.usableHeight * 100.0 / g.zoom - topPoints;
+    const double roomAcross = g.usableWidth * 100.0 / g.zoom - leftPoints;
+    std::vector<PaneGeometry> panes;
+    for (const bool top : {true, false}) {
+        if (top && g.splitRow <= 0) {
+            continue;
+        }
+        for (const bool left : {true, false}) {
+            if (left && g.splitColumn <= 0) {
+                continue;
+            }
+            PaneGeometry p;
+            p.top = top && g.splitRow > 0;
+            p.left = left && g.splitColumn > 0;
+            p.firstRow = p.top ? g.topRow : g.scrollRow;
+            p.firstColumn = p.left ? g.leftColumn : g.scrollColumn;
+            p.screenX = g.screenX + (p.left ? 0 : leftWidth);
+            p.screenY = g.screenY + (p.top ? 0 : topHeight);
+            p.width = p.left ? leftWidth : std::max(0.0, width - leftWidth);
+            p.height = p.top ? topHeight : std::max(0.0, height - topHeight);
+            p.lastRow = p.top ? g.topRow + g.splitRow - 1
+                              : LastInside(p.firstRow, roomDown, kMaxRows,
+                                           [&](std::int32_t r) { return sheet.RowHeight(r); });
+            p.lastColumn = p.left
+                               ? g.leftColumn + g.splitColumn - 1
+                               : LastInside(p.firstColumn, roomAcross, kMaxColumns,
+                                            [&](std::int32_t c) { return sheet.ColumnWidth(c); });
+            panes.push_back(p);
+        }
+    }
+    return panes;
+}
+
+double PaneScreenX(const PaneGeometry& pane, const WindowGeometry& g, const Sheet& sheet,
+                   double points) {
+    return pane.screenX + (points - sheet.ColumnLeft(pane.firstColumn)) * Scale(g);
+}
+
+double PaneScreenY(const PaneGeometry& pane, const WindowGeometry& g, const Sheet& sheet,
+                   double points) {
+    return pane.screenY + (points - sheet.RowTop(pane.firstRow)) * Scale(g);
+}
+
 }  // namespace xlsim

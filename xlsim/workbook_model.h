@@ -72,8 +72,13 @@ struct HyperlinkData {
 };
 
 // Where a workbook window shows its grid and how far it is scrolled.
+//
+// A window may be split into two or four panes (frozen, or split to scroll each on its own): the
+// top panes show splitRow rows from topRow, the left panes splitColumn columns from leftColumn,
+// and the bottom-right pane, the one that scrolls, shows the cells from scrollRow and
+// scrollColumn. Zoom scales every cell's pixels; point sizes (Range.Width, UsableWidth) stay.
 struct WindowGeometry {
-    std::int32_t scrollRow = 1;  // top-left visible cell
+    std::int32_t scrollRow = 1;  // top-left visible cell of the bottom-right pane
     std::int32_t scrollColumn = 1;
     double screenX = 100;  // screen pixel of the grid's top-left visible cell
     double screenY = 200;
@@ -81,7 +86,51 @@ struct WindowGeometry {
     double usableHeight = 432;
     double pixelsPerPoint = 96.0 / 72.0;
     std::int32_t hwnd = 0x10010;
+    double zoom = 100;  // percent, 10 to 400
+    bool freezePanes = false;
+    bool split = false;  // split into panes that each scroll (not frozen)
+    std::int32_t splitRow = 0;
+    std::int32_t splitColumn = 0;
+    std::int32_t topRow = 1;
+    std::int32_t leftColumn = 1;
+    std::int32_t activePane = 0;  // the active pane's index, from 1; 0 for the last one
+
+    bool HasPanes() const { return splitRow > 0 || splitColumn > 0; }
+    // Freezes (or splits) the rows and columns at the top left of the view, as Excel does with
+    // the cell below and right of them active: they stay in the top and left panes, the rest
+    // scrolls on from there.
+    void FreezePanes(std::int32_t rows, std::int32_t columns, bool frozen = true);
+    // Back to one pane, scrolled where the top-left pane was.
+    void RemovePanes();
 };
+
+class Sheet;
+
+// One pane of a window as it shows a sheet: its first visible row and column (its scroll
+// position), its last (partly) visible ones, and where it lies on the screen.
+struct PaneGeometry {
+    std::int32_t firstRow = 1;
+    std::int32_t firstColumn = 1;
+    std::int32_t lastRow = 1;
+    std::int32_t lastColumn = 1;
+    double screenX = 0;  // screen pixel of the pane's top-left corner
+    double screenY = 0;
+    double width = 0;  // screen pixels
+    double height = 0;
+    bool top = false;   // one of the top panes of a window split in rows
+    bool left = false;  // one of the left panes of a window split in columns
+
+    CellRect Visible() const { return {firstRow, firstColumn, lastRow, lastColumn}; }
+};
+
+// The panes of a window over a sheet, in Excel's order (top left, top right, bottom left, bottom
+// right; one pane for a window that is not split), and the mapping of each: a distance in points
+// from the sheet's edge to a screen pixel.
+std::vector<PaneGeometry> PaneLayout(const WindowGeometry& window, const Sheet& sheet);
+double PaneScreenX(const PaneGeometry& pane, const WindowGeometry& window, const Sheet& sheet,
+                   double points);
+double PaneScreenY(const PaneGeometry& pane, const WindowGeometry& window, const Sheet& sheet,
+                   double points);
 
 class Workbook;
 

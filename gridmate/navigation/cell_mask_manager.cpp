@@ -152,16 +152,21 @@ void CCellMaskManager::Redraw() {
     flags_->ClearRects();
     colours_->ClearRects();
 
+    // A window in panes shows the cells of every pane (frozen rows and columns too); each mark is
+    // placed through the pane that shows it.
+    const WindowPanes panes = marks_.empty() ? WindowPanes{} : access.ReadPanes(window);
     VisibleCells visible;
-    if (!marks_.empty() && ReadVisibleCells(window, visible)) {
+    if (!marks_.empty() && (panes.Split() || ReadVisibleCells(window, visible))) {
         const DispatchRef sheet = application.Get(xl::application::kActiveSheet).Object();
         const std::u16string sheetName = sheet.GetText(xl::worksheet::kName);
         for (const auto& [key, mark] : marks_) {
-            if (mark->sheetName != sheetName || !visible.Contains(mark->row, mark->column)) {
+            const bool inView = panes.Split() ? panes.AnyShows(mark->row, mark->column)
+                                              : visible.Contains(mark->row, mark->column);
+            if (mark->sheetName != sheetName || !inView) {
                 continue;
             }
             const DispatchRef cell = access.RangeByAddress(mark->address, sheet);
-            const ScreenRect r = cell ? access.CellScreenRect(cell) : ScreenRect{};
+            const ScreenRect r = cell ? access.CellScreenRect(cell, panes) : ScreenRect{};
             if (!r.ok) {
                 continue;
             }

@@ -195,6 +195,20 @@ TEST_F(CellMaskManagerTest, RemovingRenamingAndClearingChangeTheNextRedraw) {
     EXPECT_EQ(flags.repaints, 1);
 }
 
+// A window with frozen rows: the marks of the frozen rows are drawn at the top whatever the rest
+// is scrolled to, each mark through the pane that shows it; rows scrolled away are not drawn.
+TEST_F(CellMaskManagerTest, MarksOfFrozenRowsStayInTheirPane) {
+    book.window.FreezePanes(2, 0);
+    book.window.scrollRow = 100;
+    Mark(u"Sheet1", u"$B$1");
+    Mark(u"Sheet1", u"$B$50");
+    Mark(u"Sheet1", u"$B$101");
+    mask.Redraw();
+    ASSERT_EQ(flags.rects.size(), 2u);
+    EXPECT_EQ(flags.rects[0], (MaskRect{60 + 64, 220, 64, 20, 1, 0}));            // B1
+    EXPECT_EQ(flags.rects[1], (MaskRect{60 + 64, 220 + 40 + 20, 64, 20, 1, 0}));  // B101
+}
+
 // A redraw asks Excel about the marks in view only: 10,000 marks cost what the 50 in view cost.
 TEST_F(CellMaskManagerTest, ARedrawCostsCallsForTheMarksInViewOnly) {
     // The view shows rows 1 to 29 and columns A to P; 50 marks in A1:E10.

@@ -603,14 +603,73 @@ bool ScreenPixels(const DispatchRef& pane, DispId id, double points, double& out
 
 }  // namespace
 
+const DispatchRef& WindowPanes::PaneFor(std::int32_t row, std::int32_t column) const {
+    for (const Pane& p : panes) {
+        if (p.Shows(row, column)) {
+            return p.pane;
+        }
+    }
+    return active;
+}
+
+bool WindowPanes::AnyShows(std::int32_t row, std::int32_t column) const {
+    for (const Pane& p : panes) {
+        if (p.Shows(row, column)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+WindowPanes WorksheetAccess::ReadPanes(const DispatchRef& window) const {
+    // A pane that cannot be read could be the one that shows a cell: then no cell is placed.
+    WindowPanes out;
+    const DispatchRef panes = window.Get(xl::window::kPanes).Object();
+    std::int32_t count = 0;
+    if (!panes.GetInt(xl::collection::kCount, count)) {
+        return out;
+    }
+    for (std::int32_t i = 1; count > 1 && i <= count; ++i) {
+        WindowPanes::Pane p;
+        p.pane = panes.Get(xl::collection::kItem, {Variant(i)}).Object();
+        const DispatchRef visible = p.pane.Get(xl::pane::kVisibleRange).Object();
+        std::int32_t rows = 0, columns = 0;
+        if (!p.pane || !visible.GetInt(xl::range::kRow, p.top) ||
+            !visible.GetInt(xl::range::kColumn, p.left) ||
+            !visible.Get(xl::range::kRows).Object().GetInt(xl::range::kCount, rows) ||
+            !visible.Get(xl::range::kColumns).Object().GetInt(xl::range::kCount, columns)) {
+            return WindowPanes{};
+        }
+        p.bottom = p.top + rows - 1;
+        p.right = p.left + columns - 1;
+        out.panes.push_back(std::move(p));
+    }
+    out.active = window.Get(xl::window::kActivePane).Object();
+    if (!out.active) {
+        return WindowPanes{};
+    }
+    return out;
+}
+
 ScreenRect WorksheetAccess::CellScreenRect(const DispatchRef& range) const {
+    return CellScreenRect(range, ReadPanes(WindowOfRange(range)));
+}
+
+ScreenRect WorksheetAccess::CellScreenRect(const DispatchRef& range,
+                                           const WindowPanes& panes) const {
     ScreenRect rect;
     double left = 0, width = 0, top = 0, height = 0;
     if (!range.GetDouble(xl::range::kLeft, left) || !range.GetDouble(xl::range::kWidth, width) ||
         !range.GetDouble(xl::range::kTop, top) || !range.GetDouble(xl::range::kHeight, height)) {
         return rect;
     }
-    const DispatchRef pane = WindowOfRange(range).Get(xl::window::kActivePane).Object();
+    // Frozen rows or columns are mapped by their own pane, the rest by the pane that scrolls.
+    std::int32_t row = 0, column = 0;
+    if (panes.Split() &&
+        (!range.GetInt(xl::range::kRow, row) || !range.GetInt(xl::range::kColumn, column))) {
+        return rect;
+    }
+    const DispatchRef& pane = panes.Split() ? panes.PaneFor(row, column) : panes.active;
     if (!pane) {
         return rect;
     }
@@ -663,7 +722,14 @@ ScreenRect WorksheetAccess::GridScreenRect(const DispatchRef& window, bool skipR
     rect.width = PointsToPixels(usableWidth, true);
     rect.height = PointsToPixels(usableHeight, true);
     if (!skipRefinement) {
-        const DispatchRef first = window.Get(xl::window::kVisibleRange)
+        // A window in panes starts with its top-left pane, whichever pane is active.
+        const DispatchRef panes = window.Get(xl::window::kPanes).Object();
+        std::int32_t count = 0;
+        const DispatchRef firstPane = panes.GetInt(xl::collection::kCount, count) && count > 1
+                                          ? panes.Get(xl::collection::kItem, {Variant(1)}).Object()
+                                          : DispatchRef();
+        const DispatchRef first = (firstPane ? firstPane.Get(xl::pane::kVisibleRange)
+                                             : window.Get(xl::window::kVisibleRange))
                                       .Object()
                                       .Get(xl::range::kItem, {Variant(1), Variant(1)})
                                       .Object();
@@ -671,7 +737,8 @@ ScreenRect WorksheetAccess::GridScreenRect(const DispatchRef& window, bool skipR
             rect.ok = true;
             return rect;
         }
-        const DispatchRef pane = window.Get(xl::window::kActivePane).Object();
+        const DispatchRef pane =
+            firstPane ? firstPane : window.Get(xl::window::kActivePane).Object();
         if (!pane) {
             return rect;
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gridmate/core/automation/dispatch_object.h"
 #include "gridmate/core/automation/progress_sink.h"
@@ -26,6 +27,33 @@ struct ScreenRect {
     double width = 0;
     double height = 0;
     bool ok = false;
+};
+
+// The panes of a window as the screen geometry maps cells: frozen or split panes each show their
+// own cells and map points to pixels from their own corner and scroll position, so a cell is
+// placed through the pane that shows it.
+struct WindowPanes {
+    struct Pane {
+        DispatchRef pane;
+        // The cells it shows, at least partly (empty when not read).
+        std::int32_t top = 0;
+        std::int32_t left = 0;
+        std::int32_t bottom = -1;
+        std::int32_t right = -1;
+        bool Shows(std::int32_t row, std::int32_t column) const {
+            return row >= top && row <= bottom && column >= left && column <= right;
+        }
+    };
+    // Every pane of a window in several, in Excel's order; empty for a window in one pane.
+    std::vector<Pane> panes;
+    DispatchRef active;
+
+    bool ok() const { return static_cast<bool>(active); }
+    bool Split() const { return panes.size() > 1; }
+    // The pane that shows the cell: the first one that does, else the active pane.
+    const DispatchRef& PaneFor(std::int32_t row, std::int32_t column) const;
+    // True when a pane shows the cell; a window in one pane says nothing (false) here.
+    bool AnyShows(std::int32_t row, std::int32_t column) const;
 };
 
 // How a value text comes from a cell's NumberFormat, Value2 and Value reads: shown is the value
@@ -144,10 +172,14 @@ class WorksheetAccess {
     bool GoToReference(std::u16string_view reference) const;
     void StepActiveCell(bool up) const;
 
-    // Screen geometry.
+    // Screen geometry. The cell's screen rectangle comes from the pane of its window that shows
+    // it (the active pane when none does); with the window's panes read once, many cells cost
+    // eight calls each, or ten in a window of several panes.
     double PointsToPixels(double points, bool horizontal);
     DispatchRef WindowOfRange(const DispatchRef& range) const;
+    WindowPanes ReadPanes(const DispatchRef& window) const;
     ScreenRect CellScreenRect(const DispatchRef& range) const;
+    ScreenRect CellScreenRect(const DispatchRef& range, const WindowPanes& panes) const;
     ScreenRect GridScreenRect(const DispatchRef& window, bool skipRefinement);
     void KeepOffCell(ISelectionFollower& dialog, const DispatchRef& range) const;
 

@@ -91,6 +91,28 @@ TEST(WorksheetFaultTest, FindRangeOfSeveralPartsLeavesOutAPartItCannotRead) {
     });
 }
 
+// In a window of frozen panes, a failing call never places a cell through the wrong pane: the
+// rectangle is right or not ok.
+TEST(WorksheetFaultTest, CellScreenRectInPanesIsRightOrNotOk) {
+    const auto place = [](World& w) {
+        w.book.SetActiveSheet(w.sheet2);
+        w.book.window.FreezePanes(2, 1);
+        w.book.window.scrollRow = 40;
+        return w.access.CellScreenRect(w.excel.RangeObject(w.sheet2, u"A1"));
+    };
+    World world;
+    const ScreenRect right = place(world);
+    ASSERT_TRUE(right.ok);
+    FailEachCall("CellScreenRect", [&](World& w) {
+        const ScreenRect r = place(w);
+        if (r.ok) {
+            EXPECT_EQ(r.x, right.x);
+            EXPECT_EQ(r.y, right.y);
+        }
+        return !r.ok;
+    });
+}
+
 TEST(WorksheetFaultTest, WriteCellTextWritesNothing) {
     for (const char16_t* text : {u"hello", u"=A1*2", u""}) {
         FailEachCall(U16ToAscii(text).c_str(), [text](World& w) {

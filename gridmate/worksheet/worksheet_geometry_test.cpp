@@ -135,6 +135,63 @@ TEST_F(GeometryTest, GridScreenRectWithoutAFirstVisibleCellKeepsTheArea) {
     EXPECT_EQ(r.width, 1024);
 }
 
+// A window in frozen panes: each cell is placed through the pane that shows it, the frozen rows
+// and columns whatever the rest is scrolled to, and the grid starts with the top-left pane.
+TEST_F(GeometryTest, CellsArePlacedThroughThePaneThatShowsThem) {
+    book.window.FreezePanes(3, 2);  // rows 1 to 3 and columns A and B stay
+    book.window.scrollRow = 50;
+    book.window.scrollColumn = 10;
+    // The frozen rows are 60 pixels high, the frozen columns 128 wide; cells 64 x 20.
+    struct Case {
+        const char16_t* cell;
+        double x;
+        double y;
+    };
+    const Case cases[] = {
+        {u"A1", 60, 220},
+        {u"B3", 60 + 64, 220 + 40},
+        {u"J2", 60 + 128, 220 + 20},       // top right: J is its first column
+        {u"B51", 60 + 64, 220 + 60 + 20},  // bottom left: 50 is its first row
+        {u"K51", 60 + 128 + 64, 220 + 60 + 20},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect r = access.CellScreenRect(excel.RangeObject(sheet, c.cell));
+        ASSERT_TRUE(r.ok) << U16ToAscii(c.cell);
+        EXPECT_EQ(r.x, c.x) << U16ToAscii(c.cell);
+        EXPECT_EQ(r.y, c.y) << U16ToAscii(c.cell);
+        EXPECT_EQ(r.width, 64) << U16ToAscii(c.cell);
+        EXPECT_EQ(r.height, 20) << U16ToAscii(c.cell);
+    }
+    const ScreenRect grid = access.GridScreenRect(Window(), false);
+    ASSERT_TRUE(grid.ok);
+    EXPECT_EQ(grid.x, 60);
+    EXPECT_EQ(grid.y, 220);
+
+    // Split without freezing, the top pane scrolled apart: a row both panes show is placed in
+    // the first of them.
+    book.window.RemovePanes();
+    book.window.FreezePanes(5, 0, false);
+    book.window.topRow = 3;  // the top pane shows rows 3 to 7, the bottom one rows from 6
+    const ScreenRect shared = access.CellScreenRect(excel.RangeObject(sheet, u"A6"));
+    EXPECT_EQ(shared.y, 220 + 60);
+    const ScreenRect below = access.CellScreenRect(excel.RangeObject(sheet, u"A9"));
+    EXPECT_EQ(below.y, 220 + 100 + 60);
+}
+
+// Zoom scales the pixels of every cell; the add-in's rectangles follow it.
+TEST_F(GeometryTest, ZoomScalesTheCellRectangles) {
+    for (const double zoom : {50.0, 150.0, 200.0}) {
+        book.window.zoom = zoom;
+        const ScreenRect r = access.CellScreenRect(excel.RangeObject(sheet, u"C3"));
+        ASSERT_TRUE(r.ok);
+        const double scale = zoom / 100;
+        EXPECT_EQ(r.x, 60 + 128 * scale) << zoom;
+        EXPECT_EQ(r.y, 220 + 40 * scale) << zoom;
+        EXPECT_EQ(r.width, 64 * scale) << zoom;
+        EXPECT_EQ(r.height, 20 * scale) << zoom;
+    }
+}
+
 TEST_F(GeometryTest, KeepOffCellNearTheRightEdgeMovesBelow) {
     // C3 lies 128 px right of and 40 px below the grid origin, 64 x 20 px large.
     book.window.screenX = 1700;  // cell x 1828..1892 on a 1920 px screen

@@ -121,9 +121,20 @@ inline constexpr DispId kUsableWidth = 0x186;   // g, points
 inline constexpr DispId kActivePane = 0x282;    // g
 inline constexpr DispId kVisibleRange = 0x45E;  // g
 inline constexpr DispId kHwnd = 0x79E;          // g, a 32-bit window handle
+inline constexpr DispId kFreezePanes = 0x28A;   // g / p
+inline constexpr DispId kScrollColumn = 0x28B;  // g / p
+inline constexpr DispId kScrollRow = 0x28C;     // g / p
+inline constexpr DispId kPanes = 0x28D;         // g
+inline constexpr DispId kSplit = 0x28E;         // g / p
+inline constexpr DispId kSplitColumn = 0x28F;   // g / p
+inline constexpr DispId kSplitRow = 0x290;      // g / p
+inline constexpr DispId kZoom = 0x297;          // g / p, percent
 }  // namespace window
 
 namespace pane {
+inline constexpr DispId kScrollColumn = 0x28B;           // g / p
+inline constexpr DispId kScrollRow = 0x28C;              // g / p
+inline constexpr DispId kVisibleRange = 0x45E;           // g
 inline constexpr DispId kPointsToScreenPixelsX = 0x6F0;  // m (points) -> pixels
 inline constexpr DispId kPointsToScreenPixelsY = 0x6F1;  // m (points) -> pixels
 }  // namespace pane
