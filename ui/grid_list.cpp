@@ -212,7 +212,7 @@ void CGridListCtrlEx::ApplyLayout(const ColumnLayout& layout) {
     ListView_SetColumnOrderArray(list_, count, order.data());
 }
 
-void CGridListCtrlEx::LoadLayout(std::wstring section) {
+bool CGridListCtrlEx::LoadLayout(std::wstring section) {
     config_.emplace(std::move(section));
     ColumnLayout defined;
     for (int i = 0; i < ColumnCount(); ++i) {
@@ -223,6 +223,31 @@ void CGridListCtrlEx::LoadLayout(std::wstring section) {
     if (const std::optional<ColumnLayout> saved =
             config_->Load(CViewConfigSection::kSpecialProfile, columns_.size())) {
         ApplyLayout(*saved);
+        return true;
+    }
+    return false;
+}
+
+void CGridListCtrlEx::FillWidth(const std::vector<int>& columns) {
+    if (list_ == nullptr || columns.empty()) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(list_, &client);
+    int used = 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        used += ListView_GetColumnWidth(list_, i);
+    }
+    // Room for a vertical scroll bar, so that none is needed across.
+    const int spare = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - used;
+    if (spare <= 0) {
+        return;
+    }
+    const int share = spare / static_cast<int>(columns.size());
+    for (int column : columns) {
+        if (column >= 0 && column < ColumnCount()) {
+            ListView_SetColumnWidth(list_, column, ListView_GetColumnWidth(list_, column) + share);
+        }
     }
 }
 

@@ -98,9 +98,11 @@ class CGridListCtrlEx {
 
     void AddColumn(Column column);
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
-    // Applies the "Special" layout stored under section (else "Default"), and stores the columns
-    // as defined as "Default". The layout is saved as "Special" when the list goes.
-    void LoadLayout(std::wstring section);
+    // Applies the "Special" layout stored under section, and stores the columns as defined as
+    // "Default". True when a saved layout was applied.
+    bool LoadLayout(std::wstring section);
+    // Widens the given columns, in equal parts, so that the columns fill the list's width.
+    void FillWidth(const std::vector<int>& columns);
     ColumnLayout CurrentLayout() const;
     void ApplyLayout(const ColumnLayout& layout);
     void SaveLayout() const;

@@ -7,8 +7,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gridmate/core/automation/excel_dispids.h"
@@ -91,6 +93,11 @@ std::vector<std::string> ListRows(HWND list, int firstColumn, int columns) {
 }
 
 using Rows = std::vector<std::string>;
+
+std::u16string Digits(std::int32_t n) {
+    const std::string text = std::to_string(n);
+    return std::u16string(text.begin(), text.end());
+}
 
 class TextDialogTest : public ::testing::Test {
   protected:
@@ -558,6 +565,56 @@ TEST_F(TextDialogTest, TwoThousandCellsAtMostAndASecondPreviewReadsNothing) {
     Apply();
     EXPECT_EQ(Cell(u"A2000"), "wwv");
     EXPECT_EQ(Cell(u"A2001"), "v");
+}
+
+// Cancel in the progress window stops the Apply between two cells: the cells written so far keep
+// their new text, the others their old one, and Undo gives back exactly the cells written.
+TEST_F(TextDialogTest, CancelInTheMiddleKeepsWhatWasWrittenAndUndoTakesExactlyThatBack) {
+    for (std::int32_t row = 1; row <= 2000; ++row) {
+        sheet_->SetCellValue(row, 1, Variant(u"v"));
+    }
+    ASSERT_NE(Open(u"A1"), nullptr);
+    ASSERT_TRUE(driver_->TypeInto(dialog_, IDC_TEXT_RANGE, L"A1:A2000"));
+    driver_->Pump(kTypingPause);
+    Operation(L"Add Text");
+    Type(IDC_ADD_PREFIX, L"x");
+    ASSERT_EQ(Status(), "2000 cells in list, 2000 will change");
+
+    // A hand on another thread presses Cancel once a tenth of the cells is done.
+    std::atomic<bool> cancelled{false};
+    std::thread hand([&] {
+        const ULONGLONG end = GetTickCount64() + 30000;
+        while (GetTickCount64() < end) {
+            const HWND progress = FindWindowW(L"#32770", L"Progress");
+            const HWND bar = progress != nullptr ? GetDlgItem(progress, IDC_PROGRESS_BAR) : nullptr;
+            if (bar != nullptr && SendMessageW(bar, PBM_GETPOS, 0, 0) >= 10) {
+                SendMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+                cancelled = true;
+                return;
+            }
+            Sleep(1);
+        }
+    });
+    Apply();
+    hand.join();
+    ASSERT_TRUE(cancelled);
+    // The cells written are the first ones, in order.
+    std::int32_t written = 0;
+    while (written < 2000 && Cell(u"A" + Digits(written + 1)) == "xv") {
+        ++written;
+    }
+    EXPECT_GE(written, 200);
+    EXPECT_LT(written, 2000);
+    for (std::int32_t row = written + 1; row <= 2000; ++row) {
+        ASSERT_EQ(Cell(u"A" + Digits(row)), "v") << row;
+    }
+    Click(dialog_, IDC_UNDO, 50);
+    for (std::int32_t row = 1; row <= 2000; ++row) {
+        ASSERT_EQ(Cell(u"A" + Digits(row)), "v") << row;
+    }
+    Click(dialog_, IDC_REDO, 50);
+    EXPECT_EQ(Cell(u"A" + Digits(written)), "xv");
+    EXPECT_EQ(Cell(u"A" + Digits(written + 1)), "v");
 }
 
 // A number shown rounded keeps its value when the operation leaves its text as it is.

@@ -72,7 +72,9 @@ void CTextPreviewList::Attach(HWND listView) {
     grid_.AddColumn({.title = LoadText(IDS_COLUMN_ADDRESS), .width = 60});
     grid_.AddColumn({.title = LoadText(IDS_COLUMN_OLD), .width = 80});
     grid_.AddColumn({.title = LoadText(IDS_COLUMN_NEW), .width = 80});
-    grid_.LoadLayout(L"CTextDialog");
+    if (!grid_.LoadLayout(L"CTextDialog")) {
+        grid_.FillWidth({1, 2});
+    }
     // The new text of a cell that stays as it is is greyed: it will not be written.
     grid_.cellColour = [this](int row, int column) -> std::optional<COLORREF> {
         if (column == 2 && row >= 0 && row < RowCount() &&

@@ -254,7 +254,9 @@ void CTextSettingDialog::BuildLists() {
     extractList_.AddColumn({.title = Load(IDS_CAPTION), .width = 60, .editable = true});
     extractList_.AddColumn({.title = Load(IDS_EXTRACT_RULE), .width = 60, .editable = true});
     extractList_.AddColumn({.title = Load(IDS_REGULAR), .width = 50});
-    extractList_.LoadLayout(L"CTextSettingDialog_Extract");
+    if (!extractList_.LoadLayout(L"CTextSettingDialog_Extract")) {
+        extractList_.FillWidth({kExtractRuleColumn});
+    }
 
     replaceList_.Attach(Item(IDC_REPLACE_LIST), {.checkBoxes = true, .headerCheckBox = true});
     replaceList_.AddColumn({.title = L"", .width = 24, .fixedWidth = true});
@@ -263,7 +265,9 @@ void CTextSettingDialog::BuildLists() {
     replaceList_.AddColumn({.title = Load(IDS_REPLACE), .width = 60, .editable = true});
     replaceList_.AddColumn({.title = Load(IDS_DELIMITER), .width = 60});
     replaceList_.AddColumn({.title = Load(IDS_REGULAR), .width = 50});
-    replaceList_.LoadLayout(L"CTextSettingDialog_Replace");
+    if (!replaceList_.LoadLayout(L"CTextSettingDialog_Replace")) {
+        replaceList_.FillWidth({kReplaceFindColumn, kReplaceWithColumn});
+    }
     replaceList_.UpdateHeaderCheck();
 
     // An edit in place changes the rule, and so the preview; the boxes under the list follow.
