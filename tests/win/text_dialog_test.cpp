@@ -504,6 +504,20 @@ TEST_F(TextDialogTest, RuleListsAndHistoriesComeBackInANewSession) {
     Type(IDC_CASE_KEEP_LIST, L"SKU,ID");
     Click(dialog_, IDOK, 50);  // Apply saves, then the window closes
     EXPECT_TRUE(TextWindows().empty());
+    // Each list's columns as the user left them, beside those the window defines.
+    for (const wchar_t* section :
+         {L"CTextDialog", L"CTextSettingDialog_Extract", L"CTextSettingDialog_Replace"}) {
+        for (const wchar_t* value : {L"Default_Widths", L"Special_Widths", L"Special_Order"}) {
+            wchar_t data[128] = {};
+            DWORD size = sizeof(data);
+            const std::wstring key =
+                std::wstring(gridmate::testing::kGridmateSettingsKey) + L"\\" + section;
+            EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value, RRF_RT_REG_SZ, nullptr,
+                                   data, &size),
+                      ERROR_SUCCESS)
+                << Narrow(std::wstring_view(section)) << " " << Narrow(std::wstring_view(value));
+        }
+    }
 
     // Excel's session ends; a new one opens a new window.
     StopHost();
