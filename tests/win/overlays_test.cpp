@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gridmate/core/automation/excel_dispids.h"
 #include "testing/win/registry_restore.h"
 #include "xlsim/sample_workbook.h"
 #include "xlsim/win/grid_view.h"
@@ -257,6 +258,37 @@ TEST_F(OverlaysTest, MarksFollowTheirCellsWhenScrolledAndOnlyTheActiveSheetsAreP
     driver_->Pump(150);
     const RECT again = Cell(u"B8");
     EXPECT_EQ(PaintedBy(Flags()).At(Cloth(again, 16).x, Cloth(again, 16).y), kBlueFlag);
+}
+
+// Frozen panes and the zoom: a mark in the frozen rows and columns stays on its painted cell while
+// the rest scrolls, a mark below moves with it, and both follow the zoom.
+TEST_F(OverlaysTest, MarksStayOnTheirCellsInFrozenPanesAndAtAnyZoom) {
+    driver_->Select(u"B2");
+    Click(L"Veltrum_AddBookmark_Color_Black");
+    driver_->Select(u"D15");
+    Click(L"Veltrum_AddBookmark_Color_Black");
+    driver_->Select(u"C4");
+    const gridmate::DispatchRef window = excel_.WindowObject(book_);
+    ASSERT_TRUE(window.Put(gridmate::excel::window::kFreezePanes, gridmate::Variant(true)).ok());
+    for (const double zoom : {100.0, 150.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(window.Put(gridmate::excel::window::kZoom, gridmate::Variant(zoom)).ok());
+        driver_->Wheel(-1);  // three rows down: B2 stays, D15 moves up
+        driver_->Pump(200);
+        const Painted colours = PaintedBy(Colours());
+        for (const char16_t* address : {u"B2", u"D15"}) {
+            SCOPED_TRACE(gridmate::U16ToAscii(address));
+            const RECT cell = Cell(address);
+            ASSERT_LT(cell.top, cell.bottom);
+            EXPECT_EQ(colours.At((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2),
+                      0x000000u);
+            EXPECT_EQ(colours.At(cell.left + 1, cell.top + 1), 0x000000u);
+            EXPECT_EQ(colours.At(cell.right - 2, cell.bottom - 2), 0x000000u);
+        }
+        // The frozen mark did not move with the rows that scrolled.
+        const RECT b2 = Cell(u"B2");
+        EXPECT_EQ(colours.At(b2.left + 1, b2.bottom + 2), kKey);
+    }
 }
 
 TEST_F(OverlaysTest, TheOverlaysTakeNeitherClicksNorTheFocus) {

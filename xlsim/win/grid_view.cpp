@@ -30,6 +30,7 @@ constexpr COLORREF kCommentMark = RGB(192, 0, 0);
 constexpr COLORREF kTabStrip = RGB(230, 230, 230);
 constexpr COLORREF kTabActive = RGB(255, 255, 255);
 constexpr COLORREF kTabText = RGB(51, 51, 51);
+constexpr COLORREF kFreezeLine = RGB(160, 160, 160);
 
 constexpr UINT_PTR kSyncTimer = 1;
 constexpr UINT kSyncMilliseconds = 50;
@@ -153,20 +154,100 @@ void GridView::Publish() {
     g.usableHeight = cells_.bottom / g.pixelsPerPoint;
 }
 
-int GridView::ColumnX(std::int32_t column) const {
+double GridView::PixelsPerPoint() const {
+    return dpi_ * book_.window.zoom / 100.0 / 72.0;
+}
+
+int GridView::ColumnXIn(const PaneArea& pane, std::int32_t column) const {
     const Sheet& s = ActiveSheet();
-    return cells_.left + static_cast<int>(std::lround(
-                             (s.ColumnLeft(column) - s.ColumnLeft(scrollColumn_)) * dpi_ / 72.0));
+    return pane.client.left +
+           static_cast<int>(std::lround((s.ColumnLeft(column) - s.ColumnLeft(pane.firstColumn)) *
+                                        PixelsPerPoint()));
+}
+
+int GridView::RowYIn(const PaneArea& pane, std::int32_t row) const {
+    const Sheet& s = ActiveSheet();
+    return pane.client.top + static_cast<int>(std::lround(
+                                 (s.RowTop(row) - s.RowTop(pane.firstRow)) * PixelsPerPoint()));
+}
+
+int GridView::ColumnX(std::int32_t column) const {
+    return ColumnXIn(painting_ != nullptr ? *painting_ : ScrollingPane(), column);
 }
 
 int GridView::RowY(std::int32_t row) const {
+    return RowYIn(painting_ != nullptr ? *painting_ : ScrollingPane(), row);
+}
+
+std::int32_t GridView::FirstScrollRow() const {
+    const WindowGeometry& g = book_.window;
+    return g.freezePanes && g.splitRow > 0 ? g.topRow + g.splitRow : 1;
+}
+
+std::int32_t GridView::FirstScrollColumn() const {
+    const WindowGeometry& g = book_.window;
+    return g.freezePanes && g.splitColumn > 0 ? g.leftColumn + g.splitColumn : 1;
+}
+
+std::vector<GridView::PaneArea> GridView::Panes() const {
+    // xlsim's layout of the panes, in client pixels of this view.
+    WindowGeometry g = book_.window;
+    g.scrollRow = scrollRow_;
+    g.scrollColumn = scrollColumn_;
+    g.screenX = cells_.left;
+    g.screenY = cells_.top;
+    g.pixelsPerPoint = dpi_ / 72.0;
+    g.usableWidth = (cells_.right - cells_.left) / g.pixelsPerPoint;
+    g.usableHeight = (cells_.bottom - cells_.top) / g.pixelsPerPoint;
+    std::vector<PaneArea> out;
+    for (const PaneGeometry& p : PaneLayout(g, ActiveSheet())) {
+        PaneArea a;
+        a.client = {static_cast<LONG>(std::lround(p.screenX)),
+                    static_cast<LONG>(std::lround(p.screenY)),
+                    static_cast<LONG>(std::lround(p.screenX + p.width)),
+                    static_cast<LONG>(std::lround(p.screenY + p.height))};
+        a.firstRow = p.firstRow;
+        a.firstColumn = p.firstColumn;
+        a.lastRow = p.lastRow;
+        a.lastColumn = p.lastColumn;
+        a.top = p.top;
+        a.left = p.left;
+        out.push_back(a);
+    }
+    return out;
+}
+
+GridView::PaneArea GridView::ScrollingPane() const {
+    const WindowGeometry& g = book_.window;
     const Sheet& s = ActiveSheet();
-    return cells_.top +
-           static_cast<int>(std::lround((s.RowTop(row) - s.RowTop(scrollRow_)) * dpi_ / 72.0));
+    PaneArea a;
+    a.client = cells_;
+    if (g.splitRow > 0) {
+        a.client.top += static_cast<LONG>(
+            std::lround((s.RowTop(g.topRow + g.splitRow) - s.RowTop(g.topRow)) * PixelsPerPoint()));
+    }
+    if (g.splitColumn > 0) {
+        a.client.left += static_cast<LONG>(
+            std::lround((s.ColumnLeft(g.leftColumn + g.splitColumn) - s.ColumnLeft(g.leftColumn)) *
+                        PixelsPerPoint()));
+    }
+    a.firstRow = scrollRow_;
+    a.firstColumn = scrollColumn_;
+    return a;
 }
 
 RECT GridView::CellPixels(std::int32_t row, std::int32_t column) const {
-    return {ColumnX(column), RowY(row), ColumnX(column + 1), RowY(row + 1)};
+    // Through the pane that shows the cell (the frozen ones first), else the one that scrolls.
+    PaneArea pane = ScrollingPane();
+    for (const PaneArea& p : Panes()) {
+        if (row >= p.firstRow && row <= p.lastRow && column >= p.firstColumn &&
+            column <= p.lastColumn) {
+            pane = p;
+            break;
+        }
+    }
+    return {ColumnXIn(pane, column), RowYIn(pane, row), ColumnXIn(pane, column + 1),
+            RowYIn(pane, row + 1)};
 }
 
 std::int32_t GridView::LastVisibleRow() const {
@@ -189,12 +270,19 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GridView::CellAt(POINT p) c
     if (!PtInRect(&cells_, p)) {
         return std::nullopt;
     }
-    std::int32_t row = scrollRow_;
-    while (row < kMaxRows && RowY(row + 1) <= p.y) {
+    PaneArea pane = ScrollingPane();
+    for (const PaneArea& candidate : Panes()) {
+        if (PtInRect(&candidate.client, p)) {
+            pane = candidate;
+            break;
+        }
+    }
+    std::int32_t row = pane.firstRow;
+    while (row < kMaxRows && RowYIn(pane, row + 1) <= p.y) {
         ++row;
     }
-    std::int32_t column = scrollColumn_;
-    while (column < kMaxColumns && ColumnX(column + 1) <= p.x) {
+    std::int32_t column = pane.firstColumn;
+    while (column < kMaxColumns && ColumnXIn(pane, column + 1) <= p.x) {
         ++column;
     }
     return std::make_pair(row, column);
@@ -241,14 +329,15 @@ void GridView::UpdateScrollBars() {
 }
 
 void GridView::Scroll(bool vertical, std::int32_t position) {
+    // Frozen rows and columns stay; the rest cannot scroll over them.
     if (vertical) {
-        position = std::clamp(position, 1, kMaxRows);
+        position = std::clamp(position, FirstScrollRow(), kMaxRows);
         if (position == scrollRow_) {
             return;
         }
         scrollRow_ = position;
     } else {
-        position = std::clamp(position, 1, kMaxColumns);
+        position = std::clamp(position, FirstScrollColumn(), kMaxColumns);
         if (position == scrollColumn_) {
             return;
         }
@@ -266,24 +355,32 @@ void GridView::ScrollTo(std::int32_t row, std::int32_t column) {
 
 void GridView::EnsureVisible(std::int32_t row, std::int32_t column) {
     const Sheet& s = ActiveSheet();
-    const double ppp = dpi_ / 72.0;
-    if (row < scrollRow_) {
+    const double ppp = PixelsPerPoint();
+    const WindowGeometry& g = book_.window;
+    const PaneArea pane = ScrollingPane();
+    // A cell of the frozen rows (or columns) shows whatever the rest is scrolled to.
+    const bool frozenRow =
+        g.freezePanes && g.splitRow > 0 && row >= g.topRow && row < g.topRow + g.splitRow;
+    const bool frozenColumn = g.freezePanes && g.splitColumn > 0 && column >= g.leftColumn &&
+                              column < g.leftColumn + g.splitColumn;
+    if (!frozenRow && row < scrollRow_) {
         Scroll(true, row);
-    } else if (RowY(row + 1) > cells_.bottom) {
+    } else if (!frozenRow && RowY(row + 1) > cells_.bottom) {
         // The highest top row that still shows the row whole.
         std::int32_t top = row;
-        while (top > 1 &&
-               (s.RowTop(row + 1) - s.RowTop(top - 1)) * ppp <= cells_.bottom - cells_.top) {
+        while (top > FirstScrollRow() &&
+               (s.RowTop(row + 1) - s.RowTop(top - 1)) * ppp <= cells_.bottom - pane.client.top) {
             --top;
         }
         Scroll(true, top);
     }
-    if (column < scrollColumn_) {
+    if (!frozenColumn && column < scrollColumn_) {
         Scroll(false, column);
-    } else if (ColumnX(column + 1) > cells_.right) {
+    } else if (!frozenColumn && ColumnX(column + 1) > cells_.right) {
         std::int32_t left = column;
-        while (left > 1 && (s.ColumnLeft(column + 1) - s.ColumnLeft(left - 1)) * ppp <=
-                               cells_.right - cells_.left) {
+        while (left > FirstScrollColumn() &&
+               (s.ColumnLeft(column + 1) - s.ColumnLeft(left - 1)) * ppp <=
+                   cells_.right - pane.client.left) {
             --left;
         }
         Scroll(false, left);
@@ -347,6 +444,18 @@ void GridView::Sync() {
     if (grid_ == nullptr ||
         book_.window.hwnd != static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(main_))) {
         return;
+    }
+    // The add-in (or a test) scrolled, froze or split the window or zoomed it.
+    const WindowGeometry& g = book_.window;
+    if (g.scrollRow != scrollRow_ || g.scrollColumn != scrollColumn_ ||
+        g.zoom != seenWindow_.zoom || g.splitRow != seenWindow_.splitRow ||
+        g.splitColumn != seenWindow_.splitColumn || g.topRow != seenWindow_.topRow ||
+        g.leftColumn != seenWindow_.leftColumn || g.freezePanes != seenWindow_.freezePanes) {
+        seenWindow_ = g;
+        scrollRow_ = g.scrollRow;
+        scrollColumn_ = g.scrollColumn;
+        UpdateScrollBars();
+        InvalidateRect(grid_, nullptr, FALSE);
     }
     Sheet* active = book_.activeSheet.get();
     bool changed = false;
@@ -453,20 +562,39 @@ bool GridView::UserRenameSheet(Sheet& sheet, const std::u16string& name, std::u1
 void GridView::Paint(HDC dc, const RECT& client) {
     FillSolid(dc, client, kCellBackground);
     SetBkMode(dc, TRANSPARENT);
-    PaintCells(dc);
+    for (const PaneArea& pane : Panes()) {
+        painting_ = &pane;
+        PaintCells(dc, pane);
+        painting_ = nullptr;
+    }
+    PaintFreezeLines(dc);
     PaintHeaders(dc, client);
     PaintTabs(dc, client);
 }
 
-void GridView::PaintCells(HDC dc) {
+// The edges between panes: a line where rows or columns are frozen or the window is split.
+void GridView::PaintFreezeLines(HDC dc) {
+    const PaneArea pane = ScrollingPane();
+    if (pane.client.top > cells_.top) {
+        FillSolid(dc, RECT{cells_.left, pane.client.top - 1, cells_.right, pane.client.top},
+                  kFreezeLine);
+    }
+    if (pane.client.left > cells_.left) {
+        FillSolid(dc, RECT{pane.client.left - 1, cells_.top, pane.client.left, cells_.bottom},
+                  kFreezeLine);
+    }
+}
+
+void GridView::PaintCells(HDC dc, const PaneArea& pane) {
     const Sheet& s = ActiveSheet();
     if (s.isChart) {
         return;
     }
-    const std::int32_t lastRow = LastVisibleRow();
-    const std::int32_t lastColumn = LastVisibleColumn();
-    const CellRect visible{scrollRow_, scrollColumn_, lastRow, lastColumn};
-    HRGN clip = CreateRectRgnIndirect(&cells_);
+    const RECT paneRect = pane.client;
+    const std::int32_t lastRow = pane.lastRow;
+    const std::int32_t lastColumn = pane.lastColumn;
+    const CellRect visible{pane.firstRow, pane.firstColumn, lastRow, lastColumn};
+    HRGN clip = CreateRectRgnIndirect(&paneRect);
     SelectClipRgn(dc, clip);
     DeleteObject(clip);
 
@@ -480,7 +608,8 @@ void GridView::PaintCells(HDC dc) {
                         RowY(part->bottom + 1)};
         FillSolid(dc, rect, kSelectedFill);
     }
-    const RECT active = CellPixels(s.activeRow, s.activeColumn);
+    const RECT active{ColumnX(s.activeColumn), RowY(s.activeRow), ColumnX(s.activeColumn + 1),
+                      RowY(s.activeRow + 1)};
     const auto activeMerge = s.MergedAreaAt(s.activeRow, s.activeColumn);
     const RECT activeRect =
         activeMerge ? RECT{ColumnX(activeMerge->left), RowY(activeMerge->top),
@@ -489,13 +618,13 @@ void GridView::PaintCells(HDC dc) {
     FillSolid(dc, activeRect, kCellBackground);
 
     // Gridlines: each cell's last column and row of pixels.
-    for (std::int32_t c = scrollColumn_; c <= lastColumn; ++c) {
+    for (std::int32_t c = pane.firstColumn; c <= lastColumn; ++c) {
         const int x = ColumnX(c + 1) - 1;
-        FillSolid(dc, RECT{x, cells_.top, x + 1, cells_.bottom}, kGridline);
+        FillSolid(dc, RECT{x, paneRect.top, x + 1, paneRect.bottom}, kGridline);
     }
-    for (std::int32_t r = scrollRow_; r <= lastRow; ++r) {
+    for (std::int32_t r = pane.firstRow; r <= lastRow; ++r) {
         const int y = RowY(r + 1) - 1;
-        FillSolid(dc, RECT{cells_.left, y, cells_.right, y + 1}, kGridline);
+        FillSolid(dc, RECT{paneRect.left, y, paneRect.right, y + 1}, kGridline);
     }
 
     // Merged areas are one cell: no gridlines inside.
@@ -556,7 +685,7 @@ void GridView::PaintCells(HDC dc) {
             }
             rect.right = ColumnX(next) - 1;
         }
-        if (rect.right < cells_.left || rect.left > cells_.right) {
+        if (rect.right < paneRect.left || rect.left > paneRect.right) {
             return;
         }
         const bool link = isLink(row, column);
@@ -581,7 +710,7 @@ void GridView::PaintCells(HDC dc) {
         if (!cell.comment) {
             return;
         }
-        const RECT rect = CellPixels(row, column);
+        const RECT rect{ColumnX(column), RowY(row), ColumnX(column + 1), RowY(row + 1)};
         const POINT corner[] = {{rect.right - 1 - mark, rect.top},
                                 {rect.right - 1, rect.top},
                                 {rect.right - 1, rect.top + mark}};
@@ -620,8 +749,6 @@ void GridView::PaintCells(HDC dc) {
 
 void GridView::PaintHeaders(HDC dc, const RECT& client) {
     const Sheet& s = ActiveSheet();
-    const std::int32_t lastRow = LastVisibleRow();
-    const std::int32_t lastColumn = LastVisibleColumn();
     FillSolid(dc, RECT{0, 0, client.right, cells_.top}, kHeaderFill);
     FillSolid(dc, RECT{0, cells_.top, cells_.left, cells_.bottom}, kHeaderFill);
     auto rowSelected = [&](std::int32_t row) {
@@ -642,35 +769,52 @@ void GridView::PaintHeaders(HDC dc, const RECT& client) {
     };
     SelectedObject font(dc, font_.Get());
     SetTextColor(dc, kHeaderText);
-    HRGN clip = CreateRectRgn(cells_.left, 0, cells_.right, cells_.top);
-    SelectClipRgn(dc, clip);
-    DeleteObject(clip);
-    for (std::int32_t c = scrollColumn_; c <= lastColumn; ++c) {
-        RECT rect{ColumnX(c), 0, ColumnX(c + 1), cells_.top};
-        if (columnSelected(c)) {
-            FillSolid(dc, rect, kHeaderSelected);
-            FillSolid(dc, RECT{rect.left, rect.bottom - 2, rect.right, rect.bottom},
-                      kSelectionBorder);
+    // The column headings of the panes of the first row of panes, the row headings of those of
+    // the first column of panes, each from its pane's first column or row.
+    const std::vector<PaneArea> panes = Panes();
+    for (const PaneArea& pane : panes) {
+        if (pane.top != panes.front().top) {
+            continue;
         }
-        FillSolid(dc, RECT{rect.right - 1, 0, rect.right, cells_.top}, kHeaderLine);
-        const std::wstring letters = Wide(ColumnLetters(c));
-        DrawTextW(dc, letters.c_str(), static_cast<int>(letters.size()), &rect,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        painting_ = &pane;
+        HRGN clip = CreateRectRgn(pane.client.left, 0, pane.client.right, cells_.top);
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+        for (std::int32_t c = pane.firstColumn; c <= pane.lastColumn; ++c) {
+            RECT rect{ColumnX(c), 0, ColumnX(c + 1), cells_.top};
+            if (columnSelected(c)) {
+                FillSolid(dc, rect, kHeaderSelected);
+                FillSolid(dc, RECT{rect.left, rect.bottom - 2, rect.right, rect.bottom},
+                          kSelectionBorder);
+            }
+            FillSolid(dc, RECT{rect.right - 1, 0, rect.right, cells_.top}, kHeaderLine);
+            const std::wstring letters = Wide(ColumnLetters(c));
+            DrawTextW(dc, letters.c_str(), static_cast<int>(letters.size()), &rect,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        painting_ = nullptr;
     }
-    clip = CreateRectRgn(0, cells_.top, cells_.left, cells_.bottom);
-    SelectClipRgn(dc, clip);
-    DeleteObject(clip);
-    for (std::int32_t r = scrollRow_; r <= lastRow; ++r) {
-        RECT rect{0, RowY(r), cells_.left, RowY(r + 1)};
-        if (rowSelected(r)) {
-            FillSolid(dc, rect, kHeaderSelected);
-            FillSolid(dc, RECT{rect.right - 2, rect.top, rect.right, rect.bottom},
-                      kSelectionBorder);
+    for (const PaneArea& pane : panes) {
+        if (pane.left != panes.front().left) {
+            continue;
         }
-        FillSolid(dc, RECT{0, rect.bottom - 1, cells_.left, rect.bottom}, kHeaderLine);
-        const std::wstring number = std::to_wstring(r);
-        DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &rect,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        painting_ = &pane;
+        HRGN clip = CreateRectRgn(0, pane.client.top, cells_.left, pane.client.bottom);
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+        for (std::int32_t r = pane.firstRow; r <= pane.lastRow; ++r) {
+            RECT rect{0, RowY(r), cells_.left, RowY(r + 1)};
+            if (rowSelected(r)) {
+                FillSolid(dc, rect, kHeaderSelected);
+                FillSolid(dc, RECT{rect.right - 2, rect.top, rect.right, rect.bottom},
+                          kSelectionBorder);
+            }
+            FillSolid(dc, RECT{0, rect.bottom - 1, cells_.left, rect.bottom}, kHeaderLine);
+            const std::wstring number = std::to_wstring(r);
+            DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &rect,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        painting_ = nullptr;
     }
     SelectClipRgn(dc, nullptr);
     FillSolid(dc, RECT{0, cells_.top - 1, cells_.right, cells_.top}, kHeaderLine);

@@ -8,7 +8,10 @@
 // Geometry is the workbook window's WindowGeometry in xlsim, the same the add-in reads through
 // Pane.PointsToScreenPixelsX/Y: the grid writes its screen position, scroll position, usable size
 // and the screen's pixels per point there, and paints every cell edge at exactly the pixel those
-// calls return, so overlays drawn by the add-in land on the painted cells.
+// calls return, so overlays drawn by the add-in land on the painted cells. Frozen or split panes
+// and the zoom are read from there too: each pane is painted from its own first row and column,
+// the frozen ones whatever the rest is scrolled to, with a line along the freeze, and every
+// cell's pixels are scaled by the zoom.
 #pragma once
 
 #include <windows.h>
@@ -77,6 +80,16 @@ class GridView {
     static constexpr int kTabStripHeight = 24;
 
   private:
+    // A pane of the view: where it lies in the client area and the cells it shows.
+    struct PaneArea {
+        RECT client{};
+        std::int32_t firstRow = 1;
+        std::int32_t firstColumn = 1;
+        std::int32_t lastRow = 1;
+        std::int32_t lastColumn = 1;
+        bool top = false;   // one of the top panes of a view split in rows
+        bool left = false;  // one of the left panes of a view split in columns
+    };
     struct SheetState {
         std::vector<xlsim::CellRect> selection{xlsim::CellRect::Cell(1, 1)};
         std::int32_t activeRow = 1;
@@ -89,8 +102,20 @@ class GridView {
     void Layout();
     void Publish();
     void UpdateScrollBars();
-    int ColumnX(std::int32_t column) const;  // client x of a column's left edge
-    int RowY(std::int32_t row) const;        // client y of a row's top edge
+    // Client x of a column's left edge and y of a row's top edge: in the pane being painted, else
+    // in the pane that scrolls.
+    int ColumnX(std::int32_t column) const;
+    int RowY(std::int32_t row) const;
+    int ColumnXIn(const PaneArea& pane, std::int32_t column) const;
+    int RowYIn(const PaneArea& pane, std::int32_t row) const;
+    double PixelsPerPoint() const;  // at the window's zoom
+    // The panes in Excel's order (one for a view that is not split), and the one that scrolls
+    // (without its last row and column).
+    std::vector<PaneArea> Panes() const;
+    PaneArea ScrollingPane() const;
+    // The first row and column the scrolling pane may show: those after frozen ones.
+    std::int32_t FirstScrollRow() const;
+    std::int32_t FirstScrollColumn() const;
     std::int32_t LastVisibleRow() const;
     std::int32_t LastVisibleColumn() const;
     void EnsureVisible(std::int32_t row, std::int32_t column);
@@ -98,7 +123,8 @@ class GridView {
     void Raise(DispId event, std::vector<Variant> args);
 
     void Paint(HDC dc, const RECT& client);
-    void PaintCells(HDC dc);
+    void PaintCells(HDC dc, const PaneArea& pane);
+    void PaintFreezeLines(HDC dc);
     void PaintHeaders(HDC dc, const RECT& client);
     void PaintTabs(HDC dc, const RECT& client);
 
@@ -140,6 +166,9 @@ class GridView {
     // What Sync last saw in xlsim.
     std::vector<xlsim::CellRect> seenSelection_;
     const Sheet* seenSheet_ = nullptr;
+    WindowGeometry seenWindow_;
+    // The pane being painted; null outside painting.
+    const PaneArea* painting_ = nullptr;
 
     HWND editor_ = nullptr;
     EditKind editKind_ = EditKind::None;

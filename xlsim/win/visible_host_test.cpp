@@ -106,6 +106,25 @@ class VisibleHostTest : public ::testing::Test {
                 screen(xl::pane::kPointsToScreenPixelsY, top + height)};
     }
 
+    // The same through a given pane of the window.
+    RECT PaneCellRect(const gridmate::DispatchRef& pane, std::u16string_view address) {
+        const gridmate::DispatchRef range = excel_.RangeObject(View().ActiveSheet(), address);
+        double left = 0, top = 0, width = 0, height = 0;
+        EXPECT_TRUE(range.GetDouble(xl::range::kLeft, left) &&
+                    range.GetDouble(xl::range::kTop, top) &&
+                    range.GetDouble(xl::range::kWidth, width) &&
+                    range.GetDouble(xl::range::kHeight, height));
+        auto screen = [&](DispId member, double points) {
+            const gridmate::Variant v =
+                pane.Call(member, {gridmate::Variant(static_cast<std::int32_t>(points))}).value;
+            return v.IsInt() ? v.AsInt() : static_cast<std::int32_t>(v.AsDouble());
+        };
+        return {screen(xl::pane::kPointsToScreenPixelsX, left),
+                screen(xl::pane::kPointsToScreenPixelsY, top),
+                screen(xl::pane::kPointsToScreenPixelsX, left + width),
+                screen(xl::pane::kPointsToScreenPixelsY, top + height)};
+    }
+
     // Checks that the painted cell fills the rectangle exactly: white inside, its own gridlines
     // on its last column and row of pixels, the gridlines of its neighbours just outside.
     void ExpectPaintedCell(const RECT& cell) {
@@ -158,6 +177,51 @@ class VisibleHostTest : public ::testing::Test {
     std::unique_ptr<VisibleHost> host_;
     std::unique_ptr<HostDriver> driver_;
 };
+
+// Frozen panes and the zoom, set through the object model: each pane is painted from its own
+// first row and column, and every cell lies exactly where the pane that shows it maps it.
+TEST_F(VisibleHostTest, FrozenPanesAndZoomArePaintedWhereThePanesMapThem) {
+    ASSERT_TRUE(driver_->ClickRibbon(L"Veltrum_ShowHighLightCell"));  // nothing over the cells
+    const gridmate::DispatchRef window = excel_.WindowObject(book_);
+    // Below the sample's data: rows 17 to 20 and columns A to C freeze.
+    ASSERT_TRUE(window.Put(xl::window::kScrollRow, gridmate::Variant(17)).ok());
+    driver_->Pump(150);
+    driver_->Select(u"D21");
+    ASSERT_TRUE(window.Put(xl::window::kFreezePanes, gridmate::Variant(true)).ok());
+    ASSERT_EQ(window.Get(xl::window::kSplitRow).value, gridmate::Variant(4));
+    ASSERT_TRUE(window.Put(xl::window::kScrollRow, gridmate::Variant(40)).ok());
+    for (const double zoom : {100.0, 150.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(window.Put(xl::window::kZoom, gridmate::Variant(zoom)).ok());
+        driver_->Pump(150);
+        const gridmate::DispatchRef panes = window.Get(xl::window::kPanes).Object();
+        ASSERT_EQ(panes.Get(xl::collection::kCount).value, gridmate::Variant(4));
+        // A cell of each pane: frozen rows and columns, and the part scrolled to row 40.
+        const struct {
+            std::int32_t pane;
+            const char16_t* address;
+        } cases[] = {{1, u"B18"}, {2, u"E18"}, {3, u"B42"}, {4, u"E42"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(gridmate::U16ToAscii(c.address));
+            const gridmate::DispatchRef pane =
+                panes.Get(xl::collection::kItem, {gridmate::Variant(c.pane)}).Object();
+            const RECT addin = PaneCellRect(pane, c.address);
+            const auto cell = ParseReference(c.address)->areas.front();
+            const RECT painted = driver_->CellScreenRect(cell.top, cell.left);
+            EXPECT_EQ(addin.left, painted.left);
+            EXPECT_EQ(addin.top, painted.top);
+            EXPECT_EQ(addin.right, painted.right);
+            EXPECT_EQ(addin.bottom, painted.bottom);
+            ExpectPaintedCell(addin);
+        }
+    }
+    ASSERT_TRUE(window.Put(xl::window::kFreezePanes, gridmate::Variant(false)).ok());
+    ASSERT_TRUE(window.Put(xl::window::kZoom, gridmate::Variant(100)).ok());
+    driver_->Pump(150);
+    const RECT b18 = driver_->CellScreenRect(18, 2);
+    EXPECT_EQ(AddinCellRect(u"B18").left, b18.left);
+    EXPECT_EQ(AddinCellRect(u"B18").top, b18.top);
+}
 
 TEST_F(VisibleHostTest, AClickOnACellIsExcelsSelectionChangeAndTheHistoryRecordsIt) {
     driver_->ClickCell(5, 3);  // C5
