@@ -15,9 +15,11 @@
 
 #include <string>
 
+#include "gridmate/core/automation/win/com_registration.h"
+
 namespace gridmate::cellpeek {
 
-enum class RegistrationScope { kMachine, kUser };
+using win::RegistrationScope;
 
 // What registration reports: 0, or the code of the part that failed.
 inline constexpr HRESULT kTypeLibraryFailed =
@@ -27,9 +29,6 @@ inline constexpr HRESULT kClassFailed = static_cast<HRESULT>(0x80040201);  // SE
 // The miscellaneous status of the control's content aspect: recompose on resize, can't link
 // inside, inside-out, activate when visible, set client site first.
 inline constexpr DWORD kMiscStatus = 0x20191;
-
-// DllInstall's command line: per user exactly when it is "user" in any letter case.
-RegistrationScope ScopeFromCommandLine(const wchar_t* commandLine);
 
 class CellpeekRegistration {
   public:

@@ -46,8 +46,8 @@ extern "C" HRESULT WINAPI DllUnregisterServer() {
 
 // regsvr32 /i:user (per user) or /i (machine-wide); /u with either removes the registration.
 extern "C" HRESULT WINAPI DllInstall(BOOL install, LPCWSTR commandLine) {
-    const CellpeekRegistration registration(CCellpeekModule::Path(),
-                                            gridmate::cellpeek::ScopeFromCommandLine(commandLine));
+    const CellpeekRegistration registration(
+        CCellpeekModule::Path(), gridmate::win::ScopeFromInstallCommandLine(commandLine));
     if (!install) {
         return registration.Unregister();
     }

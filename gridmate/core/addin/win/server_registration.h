@@ -20,12 +20,12 @@
 
 #include <string>
 
+#include "gridmate/core/automation/win/com_registration.h"
+
 namespace gridmate {
 
-enum class RegistrationScope { kMachine, kUser };
-
-// DllInstall's command line: per user exactly when it is "user" in any letter case.
-RegistrationScope ScopeFromInstallCommandLine(const wchar_t* commandLine);
+using win::RegistrationScope;
+using win::ScopeFromInstallCommandLine;
 
 class CServerRegistration {
   public:
