@@ -1,9 +1,9 @@
 #include "xlsim/win/simulated_host.h"
 
-#include <cwchar>
 #include <utility>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "xlsim/win/user_classes.h"
 
 namespace xlsim::host {
 
@@ -19,25 +19,6 @@ using DllCanUnloadNowFunction = HRESULT(WINAPI*)();
 
 // The ribbon Excel asks add-ins about for a workbook window.
 constexpr wchar_t kWorkbookRibbon[] = L"Microsoft.Excel.Workbook";
-
-// The default value of a key below HKEY_CURRENT_USER.
-HRESULT ReadUserString(const std::wstring& key, std::wstring& value) {
-    DWORD size = 0;
-    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
-                                  nullptr, &size);
-    if (status != ERROR_SUCCESS) {
-        return HRESULT_FROM_WIN32(status);
-    }
-    value.assign(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    status = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
-                          value.data(), &size);
-    if (status != ERROR_SUCCESS) {
-        return HRESULT_FROM_WIN32(status);
-    }
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return S_OK;
-}
 
 VARIANT DispatchArgument(IDispatch* object) {
     VARIANT v;
@@ -115,45 +96,9 @@ HRESULT SimulatedHost::CreateAddin(const std::wstring& progId) {
     }
     // Windows reads classes registered per user through HKEY_CLASSES_ROOT; Wine's COM does not
     // look there yet, so do what COM would do with that view.
-    const HRESULT fallback = CreateFromUserClasses(progId);
+    const HRESULT fallback = CreateFromUserClasses(progId, addin_, serverModule_);
     createdFromUserClasses_ = SUCCEEDED(fallback);
     return SUCCEEDED(fallback) ? fallback : hr;
-}
-
-HRESULT SimulatedHost::CreateFromUserClasses(const std::wstring& progId) {
-    const std::wstring classes = L"Software\\Classes\\";
-    std::wstring clsidText;
-    std::wstring server;
-    HRESULT hr = ReadUserString(classes + progId + L"\\CLSID", clsidText);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    CLSID clsid{};
-    hr = CLSIDFromString(clsidText.c_str(), &clsid);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = ReadUserString(classes + L"CLSID\\" + clsidText + L"\\InprocServer32", server);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    serverModule_.Reset(LoadLibraryW(server.c_str()));
-    if (!serverModule_) {
-        return HRESULT_FROM_WIN32(GetLastError());
-    }
-    using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-    auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(serverModule_.Get(), "DllGetClassObject")));
-    if (getClassObject == nullptr) {
-        return CO_E_ERRORINDLL;
-    }
-    ComPtr<IClassFactory> factory;
-    hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory.Receive()));
-    if (FAILED(hr)) {
-        return hr;
-    }
-    return factory->CreateInstance(nullptr, IID_IUnknown,
-                                   reinterpret_cast<void**>(addin_.Receive()));
 }
 
 HRESULT SimulatedHost::Connect(int connectMode) {

@@ -97,7 +97,6 @@ class SimulatedHost {
 
   private:
     FARPROC Export(const char* name) const;
-    HRESULT CreateFromUserClasses(const std::wstring& progId);
 
     ExcelSim& excel_;
     std::shared_ptr<com::EventLog> events_;

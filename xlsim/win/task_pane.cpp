@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "xlsim/win/user_classes.h"
 
 namespace xlsim::host {
 
@@ -43,65 +44,6 @@ bool RegisterOnce(const wchar_t* name, WNDPROC procedure) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = name;
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-// The default value of a key below HKEY_CURRENT_USER.
-HRESULT ReadUserString(const std::wstring& key, std::wstring& value) {
-    DWORD size = 0;
-    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
-                                  nullptr, &size);
-    if (status != ERROR_SUCCESS) {
-        return HRESULT_FROM_WIN32(status);
-    }
-    value.assign(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    status = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
-                          value.data(), &size);
-    if (status != ERROR_SUCCESS) {
-        return HRESULT_FROM_WIN32(status);
-    }
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return S_OK;
-}
-
-HRESULT CreateFromUserClasses(const std::wstring& progId, ComPtr<IUnknown>& object,
-                              UniqueLibrary& module) {
-    const std::wstring classes = L"Software\\Classes\\";
-    std::wstring clsidText;
-    std::wstring server;
-    HRESULT hr = ReadUserString(classes + progId + L"\\CLSID", clsidText);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    CLSID clsid{};
-    hr = CLSIDFromString(clsidText.c_str(), &clsid);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = ReadUserString(classes + L"CLSID\\" + clsidText + L"\\InprocServer32", server);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    UniqueLibrary library(LoadLibraryW(server.c_str()));
-    if (!library) {
-        return HRESULT_FROM_WIN32(GetLastError());
-    }
-    using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-    auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(library.Get(), "DllGetClassObject")));
-    if (getClassObject == nullptr) {
-        return CO_E_ERRORINDLL;
-    }
-    ComPtr<IClassFactory> factory;
-    hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory.Receive()));
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(object.Receive()));
-    if (SUCCEEDED(hr)) {
-        module = std::move(library);
-    }
-    return hr;
 }
 
 HRESULT CopyString(const std::wstring& text, BSTR* out) {
