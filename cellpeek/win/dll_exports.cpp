@@ -19,17 +19,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-// Not while an editor window of ours exists, whatever the counts say. When the answer is yes, COM
-// unloads the module next: the Scintilla library goes first.
+// Not while an editor window of ours exists, whatever the counts say.
 extern "C" HRESULT WINAPI DllCanUnloadNow() {
-    if (ScintillaLibrary::EditorCount() != 0) {
-        return S_FALSE;
-    }
-    const HRESULT hr = CCellpeekModule::CanUnloadNow();
-    if (hr == S_OK) {
-        ScintillaLibrary::Free();
-    }
-    return hr;
+    return ScintillaLibrary::CanUnloadNow(&CCellpeekModule::CanUnloadNow);
 }
 
 extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {

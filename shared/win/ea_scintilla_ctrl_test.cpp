@@ -252,5 +252,33 @@ TEST_F(FormulaControlTest, DiagnosticsAreMarkedWhereTheyAre) {
     EXPECT_EQ(heard.back(), control_.DiagnosticAtCaret());
 }
 
+// What the module's own DllCanUnloadNow answers, and how often it was asked.
+HRESULT moduleAnswer = S_OK;
+int moduleAsked = 0;
+HRESULT ModuleCanUnloadNow() {
+    ++moduleAsked;
+    return moduleAnswer;
+}
+
+// Last, as it frees the library the tests above share.
+TEST(ScintillaLibraryUnload, NotWhileAnEditorLivesAndTheLibraryGoesBeforeTheModule) {
+    ASSERT_TRUE(ScintillaLibrary::Load(nullptr));
+    ASSERT_EQ(ScintillaLibrary::EditorCount(), 0);
+
+    ScintillaLibrary::EditorCreated();
+    EXPECT_EQ(ScintillaLibrary::CanUnloadNow(&ModuleCanUnloadNow), S_FALSE);
+    EXPECT_EQ(moduleAsked, 0);
+    ScintillaLibrary::EditorDestroyed();
+
+    moduleAnswer = S_FALSE;  // objects of the module still alive
+    EXPECT_EQ(ScintillaLibrary::CanUnloadNow(&ModuleCanUnloadNow), S_FALSE);
+    EXPECT_EQ(moduleAsked, 1);
+    EXPECT_TRUE(ScintillaLibrary::IsLoaded());
+
+    moduleAnswer = S_OK;
+    EXPECT_EQ(ScintillaLibrary::CanUnloadNow(&ModuleCanUnloadNow), S_OK);
+    EXPECT_FALSE(ScintillaLibrary::IsLoaded());
+}
+
 }  // namespace
 }  // namespace gridmate::win

@@ -80,6 +80,17 @@ void ScintillaLibrary::EditorDestroyed() {
     }
 }
 
+HRESULT ScintillaLibrary::CanUnloadNow(HRESULT (*moduleCanUnloadNow)()) {
+    if (EditorCount() != 0) {
+        return S_FALSE;
+    }
+    const HRESULT hr = moduleCanUnloadNow();
+    if (hr == S_OK) {
+        Free();
+    }
+    return hr;
+}
+
 void ScintillaLibrary::Free() {
     State& state = TheState();
     state.library.Reset();

@@ -27,6 +27,11 @@ class ScintillaLibrary {
     static void EditorCreated();
     static void EditorDestroyed();
 
+    // DllCanUnloadNow of a module that uses the library: S_FALSE while an editor window exists,
+    // else the module's own answer; when that is S_OK, COM unloads the module next, so the
+    // library is freed first.
+    static HRESULT CanUnloadNow(HRESULT (*moduleCanUnloadNow)());
+
     // The full path of SciLexer.dll beside the module; empty when the module's path is unknown.
     static std::wstring PathBeside(HMODULE module);
 };

@@ -19,17 +19,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-// Not while an editor window of ours is open, whatever the lock count says. When the answer is
-// yes, COM unloads the module next: the Scintilla library goes first.
+// Not while an editor window of ours is open, whatever the lock count says.
 extern "C" HRESULT WINAPI DllCanUnloadNow() {
-    if (ScintillaLibrary::EditorCount() != 0) {
-        return S_FALSE;
-    }
-    const HRESULT hr = CGridmateModule::CanUnloadNow();
-    if (hr == S_OK) {
-        ScintillaLibrary::Free();
-    }
-    return hr;
+    return ScintillaLibrary::CanUnloadNow(&CGridmateModule::CanUnloadNow);
 }
 
 // Excel asks for the class object first thing after loading the module: this is where the module
