@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,6 +325,84 @@ TEST_F(FindDialogTest, PickingFromTheHistoryRestartsTheSearch) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PARAM1, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(box));
     EXPECT_EQ(Visit(dialog, IDC_FIND_NEXT, 1), (Cells{"Sheet1!$C$3"}));
+}
+
+TEST_F(FindDialogTest, ReplaceChangesTheFoundCellOnlyAndGoesOnToTheNext) {
+    Sheet& sheet = *book_.FindSheet(u"Sheet1");
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, IDC_SWITCH_REPLACE);
+    driver_->TypeInto(dialog, IDC_PARAM1, L"ap");
+    driver_->TypeInto(dialog, IDC_REPLACEMENT, L"_");
+    // Nothing found yet: the first Replace only finds.
+    Click(dialog, IDC_REPLACE_NEXT);
+    EXPECT_EQ(Narrow(Status(dialog)), "Sheet1!$B$1");
+    EXPECT_EQ(sheet.ValueAt(u"B1"), Variant(u"apple"));
+    // Each further Replace changes the cell found and finds the next one.
+    Click(dialog, IDC_REPLACE_NEXT);
+    EXPECT_EQ(sheet.ValueAt(u"B1"), Variant(u"_ple"));
+    EXPECT_EQ(sheet.ValueAt(u"C3"), Variant(u"grape"));
+    EXPECT_EQ(Narrow(Status(dialog)), "Sheet1!$C$3");
+    // Find Next passes a match by without changing it.
+    Click(dialog, IDC_FIND_NEXT);
+    EXPECT_EQ(sheet.ValueAt(u"C3"), Variant(u"grape"));
+    // Started over, the next match is C3 again (B1 no longer matches); Replace changes it.
+    EXPECT_EQ(Visit(dialog, IDC_FIND_NEXT, 1), (Cells{"Sheet1!$C$3"}));
+    Click(dialog, IDC_REPLACE_NEXT);
+    EXPECT_EQ(sheet.ValueAt(u"C3"), Variant(u"gr_e"));
+    // Nothing else was touched.
+    EXPECT_EQ(sheet.ValueAt(u"A2"), Variant(u"banana"));
+    EXPECT_EQ(sheet.ValueAt(u"A1"), Variant(u"x"));
+}
+
+TEST_F(FindDialogTest, LookInCommentsStepsThroughTheCommentsOnly) {
+    Sheet& sheet = *book_.FindSheet(u"Sheet1");
+    sheet.SetComment(u"C3", u"a note");
+    sheet.SetComment(u"A5", u"Note two");
+    sheet.SetComment(u"B1", u"nothing here");
+    sheet.SetValue(u"D1", Variant(u"note"));  // a value, not a comment
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, IDC_LOOK_IN, L"Comments");
+    driver_->TypeInto(dialog, IDC_PARAM1, L"note");
+    EXPECT_EQ(Visit(dialog, IDC_FIND_NEXT, 2), (Cells{"Sheet1!$C$3", "Sheet1!$A$5"}));
+    EXPECT_EQ(Visit(dialog, IDC_FIND_PREVIOUS, 1), (Cells{"Sheet1!$C$3"}));
+    // With the case matched only the first comment is found.
+    Click(dialog, IDC_MATCH_CASE);
+    EXPECT_EQ(Visit(dialog, IDC_FIND_NEXT, 2), (Cells{"Sheet1!$C$3", "Sheet1!$C$3"}));
+    // Every comment with an "o", row by row; D1's value is not looked at.
+    Click(dialog, IDC_MATCH_CASE);
+    driver_->TypeInto(dialog, IDC_PARAM1, L"o");
+    EXPECT_EQ(Visit(dialog, IDC_FIND_NEXT, 3),
+              (Cells{"Sheet1!$B$1", "Sheet1!$C$3", "Sheet1!$A$5"}));
+}
+
+TEST_F(FindDialogTest, TheScopeAndLookInListsDropDownWideEnoughForTheirTexts) {
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    for (int id : {IDC_WITHIN, IDC_LOOK_IN}) {
+        const HWND list = GetDlgItem(dialog, id);
+        const HDC dc = GetDC(list);
+        const HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        LONG widest = 0;
+        const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[128] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text));
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+            widest = std::max(widest, size.cx);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(list, dc);
+        ASSERT_GT(count, 2) << id;
+        // The widest text and a scroll bar fit in the dropped list.
+        EXPECT_GE(SendMessageW(list, CB_GETDROPPEDWIDTH, 0, 0),
+                  widest + GetSystemMetrics(SM_CXVSCROLL))
+            << id;
+    }
 }
 
 TEST_F(FindDialogTest, TheReplaceRowChangesTheHeightAndIsRemembered) {

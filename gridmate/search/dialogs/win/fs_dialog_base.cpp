@@ -53,6 +53,11 @@ void FillList(HWND list, std::initializer_list<std::pair<int, int>> items, int s
         }
     }
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    // The texts are fixed from here on: the list drops down wide enough for the longest one,
+    // whatever width the window gives the box.
+    ui::CEAComboBox fit;
+    fit.Attach(list);
+    fit.FitDroppedWidth();
 }
 
 }  // namespace
