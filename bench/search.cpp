@@ -9,6 +9,8 @@
 //   colfmt    100,000 numbers, one number format per column
 //   cellfmt   100,000 numbers, a number format of its own in every cell
 //   million   1,000,000 text constants; also reports the peak resident memory of the process
+//
+// and of Find Next through 100,000 text constants to the only match, in the sheet's last cell.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -152,6 +154,53 @@ GM_FIND_BENCH(BM_FindTextOfTexts, Kind::Texts, gridmate::LookInText);
 GM_FIND_BENCH(BM_FindTextOfNumbers, Kind::Numbers, gridmate::LookInText);
 GM_FIND_BENCH(BM_FindValueFormatPerColumn, Kind::ColumnFormats, gridmate::LookInValue);
 GM_FIND_BENCH(BM_FindValueFormatPerCell, Kind::CellFormats, gridmate::LookInValue);
+
+// Find Next from the top of a sheet of 100,000 used cells ("hay") whose only match ("a needle")
+// is its last cell: the walk a user waits for when the one cell sought is far down.
+void BM_FindNextToTheOnlyMatchAtTheEnd(benchmark::State& state) {
+    static xlsim::ExcelSim* excel = [] {
+        auto* made = new xlsim::ExcelSim();
+        xlsim::Sheet& sheet = made->AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+        for (std::int32_t r = 1; r <= 10000; ++r) {
+            for (std::int32_t c = 1; c <= kColumns; ++c) {
+                sheet.SetCellValue(r, c,
+                                   Variant(r == 10000 && c == kColumns ? u"a needle" : u"hay"));
+            }
+        }
+        return made;
+    }();
+    gridmate::SelectionEngine().SetExcelApplication(excel->Application());
+    gridmate::WorksheetAccess::Instance().Link(excel->Application());
+    gridmate::WorksheetAccess::Instance().SetBlockReads(state.range(0) != 0);
+    gridmate::CSearchParams params;
+    params.criterion = Contains();
+    params.text1 = u"needle";
+    params.lookIn = gridmate::LookInText;
+    params.within = gridmate::WithinSheet;
+    excel->ResetCalls();
+    std::int64_t visited = 0;
+    for (auto _ : state) {
+        gridmate::CRangeFinder finder(params);
+        gridmate::RangeDataPtr match;
+        if (finder.Prepare(true) != gridmate::FindOk ||
+            finder.FindNext(true, match) != gridmate::FindFound) {
+            state.SkipWithError("the match at the end was not found");
+            return;
+        }
+        visited += std::int64_t{10000} * kColumns;
+    }
+    state.counters["calls_per_cell"] =
+        static_cast<double>(excel->TotalCalls()) / static_cast<double>(visited);
+    state.counters["cells_per_second"] =
+        benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(visited);
+    gridmate::WorksheetAccess::Instance().SetBlockReads(true);
+}
+BENCHMARK(BM_FindNextToTheOnlyMatchAtTheEnd)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Run alone (--benchmark_filter=Million/1 or /0) for a peak memory of its own.
 void BM_FindMillionCells(benchmark::State& state) {
