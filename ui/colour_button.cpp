@@ -43,21 +43,33 @@ UniqueBitmap SwatchBitmap(HWND window, COLORREF colour, int size) {
 }  // namespace
 
 std::optional<COLORREF> ChooseColourWithSystemDialog(HWND owner, COLORREF current) {
+    // The common dialogs' library is loaded only when a colour is chosen this way: it pulls in the
+    // printing libraries, which the add-in has no other use for.
+    static const auto choose = []() -> decltype(&ChooseColorW) {
+        const HMODULE library = LoadLibraryW(L"comdlg32.dll");
+        return library != nullptr
+                   ? reinterpret_cast<decltype(&ChooseColorW)>(
+                         reinterpret_cast<void*>(GetProcAddress(library, "ChooseColorW")))
+                   : nullptr;
+    }();
     static std::array<COLORREF, 16> custom = [] {
         std::array<COLORREF, 16> colours{};
         colours.fill(RGB(255, 255, 255));
         return colours;
     }();
-    CHOOSECOLORW choose{};
-    choose.lStructSize = sizeof(choose);
-    choose.hwndOwner = owner;
-    choose.rgbResult = current;
-    choose.lpCustColors = custom.data();
-    choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
-    if (!ChooseColorW(&choose)) {
+    if (choose == nullptr) {
         return std::nullopt;
     }
-    return choose.rgbResult;
+    CHOOSECOLORW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.rgbResult = current;
+    dialog.lpCustColors = custom.data();
+    dialog.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+    if (!choose(&dialog)) {
+        return std::nullopt;
+    }
+    return dialog.rgbResult;
 }
 
 CColourButton::~CColourButton() {
