@@ -14,8 +14,6 @@
 namespace gridmate::ui {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4342;  // "CB"
-
 struct ThemeTraits {
     using Type = HTHEME;
     static Type Invalid() noexcept { return nullptr; }
@@ -73,35 +71,25 @@ std::optional<COLORREF> ChooseColourWithSystemDialog(HWND owner, COLORREF curren
 }
 
 CColourButton::~CColourButton() {
-    Detach();
+    subclass_.Detach();
 }
 
 bool CColourButton::Attach(HWND button) {
-    Detach();
-    if (button == nullptr || !SetWindowSubclass(button, &CColourButton::Proc, kSubclassId,
-                                                reinterpret_cast<DWORD_PTR>(this))) {
+    if (!subclass_.Attach(button)) {
         return false;
     }
-    hwnd_ = button;
     // Owner-drawn: the control never paints its own face over ours.
     const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
     SetWindowLongPtrW(button, GWL_STYLE,
                       (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
     return true;
-}
-
-void CColourButton::Detach() {
-    if (hwnd_ != nullptr && IsWindow(hwnd_)) {
-        RemoveWindowSubclass(hwnd_, &CColourButton::Proc, kSubclassId);
-    }
-    hwnd_ = nullptr;
 }
 
 void CColourButton::SetColour(COLORREF colour) {
     colour_ = colour & 0x00FFFFFF;
-    if (hwnd_ != nullptr) {
-        InvalidateRect(hwnd_, nullptr, FALSE);
+    if (Handle() != nullptr) {
+        InvalidateRect(Handle(), nullptr, FALSE);
     }
 }
 
@@ -125,7 +113,7 @@ HMENU CColourButton::BuildMenu() const {
 }
 
 void CColourButton::Choose() {
-    if (hwnd_ == nullptr) {
+    if (Handle() == nullptr) {
         return;
     }
     const UniqueMenu menu(BuildMenu());
@@ -133,14 +121,14 @@ void CColourButton::Choose() {
         return;
     }
     // Swatches of the colours beside the entries, alive while the menu is up.
-    const int size = ScaleForDpi(12, WindowDpi(hwnd_));
+    const int size = ScaleForDpi(12, WindowDpi(Handle()));
     UniqueBitmap automaticSwatch;
-    UniqueBitmap currentSwatch = SwatchBitmap(hwnd_, colour_, size);
+    UniqueBitmap currentSwatch = SwatchBitmap(Handle(), colour_, size);
     MENUITEMINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = MIIM_BITMAP;
     if (automatic_) {
-        automaticSwatch = SwatchBitmap(hwnd_, *automatic_, size);
+        automaticSwatch = SwatchBitmap(Handle(), *automatic_, size);
         info.hbmpItem = automaticSwatch.Get();
         SetMenuItemInfoW(menu.Get(), kAutomaticCommand, FALSE, &info);
     }
@@ -148,10 +136,10 @@ void CColourButton::Choose() {
     SetMenuItemInfoW(menu.Get(), kMoreColoursCommand, FALSE, &info);
 
     RECT button{};
-    GetWindowRect(hwnd_, &button);
+    GetWindowRect(Handle(), &button);
     const UINT command = static_cast<UINT>(
         TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
-                       button.left, button.bottom, 0, hwnd_, nullptr));
+                       button.left, button.bottom, 0, Handle(), nullptr));
     RunCommand(command);
 }
 
@@ -161,7 +149,7 @@ bool CColourButton::RunCommand(UINT command) {
         return true;
     }
     if (command == kMoreColoursCommand) {
-        const HWND owner = GetAncestor(hwnd_, GA_ROOT);
+        const HWND owner = GetAncestor(Handle(), GA_ROOT);
         const std::optional<COLORREF> colour =
             chooser_ ? chooser_(owner, colour_) : ChooseColourWithSystemDialog(owner, colour_);
         if (colour) {
@@ -174,28 +162,29 @@ bool CColourButton::RunCommand(UINT command) {
 
 void CColourButton::Chosen(COLORREF colour) {
     SetColour(colour);
-    SendMessageW(GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), kColourChanged),
-                 reinterpret_cast<LPARAM>(hwnd_));
+    SendMessageW(GetParent(Handle()), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(Handle()), kColourChanged),
+                 reinterpret_cast<LPARAM>(Handle()));
 }
 
 void CColourButton::Paint(HDC dc) const {
     RECT rect{};
-    GetClientRect(hwnd_, &rect);
-    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
-    const LRESULT state = SendMessageW(hwnd_, BM_GETSTATE, 0, 0);
+    GetClientRect(Handle(), &rect);
+    const bool enabled = IsWindowEnabled(Handle()) != FALSE;
+    const LRESULT state = SendMessageW(Handle(), BM_GETSTATE, 0, 0);
     const bool pressed = (state & BST_PUSHED) != 0;
-    const bool focused = GetFocus() == hwnd_;
+    const bool focused = GetFocus() == Handle();
 
     bool themed = false;
     if (IsAppThemed()) {
-        const UniqueTheme theme(OpenThemeData(hwnd_, L"Button"));
+        const UniqueTheme theme(OpenThemeData(Handle(), L"Button"));
         if (theme) {
             const int look = !enabled  ? PBS_DISABLED
                              : pressed ? PBS_PRESSED
                              : hot_    ? PBS_HOT
                                        : PBS_NORMAL;
             if (IsThemeBackgroundPartiallyTransparent(theme.Get(), BP_PUSHBUTTON, look)) {
-                DrawThemeParentBackground(hwnd_, dc, &rect);
+                DrawThemeParentBackground(Handle(), dc, &rect);
             }
             themed = SUCCEEDED(
                 DrawThemeBackground(theme.Get(), dc, BP_PUSHBUTTON, look, &rect, nullptr));
@@ -206,7 +195,7 @@ void CColourButton::Paint(HDC dc) const {
         DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
     }
 
-    const UINT dpi = WindowDpi(hwnd_);
+    const UINT dpi = WindowDpi(Handle());
     const int margin = ScaleForDpi(4, dpi);
     const int arrowWidth = ScaleForDpi(12, dpi);
     const int offset = pressed ? 1 : 0;
@@ -235,7 +224,7 @@ void CColourButton::Paint(HDC dc) const {
         Polygon(dc, arrow, 3);
     }
 
-    const LRESULT ui = SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0);
+    const LRESULT ui = SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0);
     if (focused && (ui & UISF_HIDEFOCUS) == 0) {
         RECT focus = rect;
         InflateRect(&focus, -ScaleForDpi(2, dpi), -ScaleForDpi(2, dpi));
@@ -247,10 +236,10 @@ LRESULT CColourButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& 
     handled = true;
     switch (message) {
         case WM_PAINT: {
-            const PaintDc paint(hwnd_);
+            const PaintDc paint(Handle());
             // Drawn off screen first, so that the button never flickers.
             RECT rect{};
-            GetClientRect(hwnd_, &rect);
+            GetClientRect(Handle(), &rect);
             const UniqueMemoryDc memory(CreateCompatibleDC(paint.Get()));
             const UniqueBitmap bitmap(CreateCompatibleBitmap(paint.Get(), rect.right, rect.bottom));
             if (memory && bitmap) {
@@ -269,18 +258,18 @@ LRESULT CColourButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& 
             return 1;
         case WM_MOUSEMOVE:
             if (!tracking_) {
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd_, 0};
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
                 tracking_ = TrackMouseEvent(&track) != FALSE;
             }
             if (!hot_) {
                 hot_ = true;
-                InvalidateRect(hwnd_, nullptr, FALSE);
+                InvalidateRect(Handle(), nullptr, FALSE);
             }
             break;
         case WM_MOUSELEAVE:
             tracking_ = false;
             hot_ = false;
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateRect(Handle(), nullptr, FALSE);
             break;
         case WM_KEYDOWN:
             // Alt+Down and F4 open the menu, as on a drop-down list.
@@ -301,8 +290,8 @@ LRESULT CColourButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& 
         case BM_SETSTATE:
         case WM_UPDATEUISTATE: {
             // The control would draw the change through its parent; we draw it ourselves.
-            const LRESULT result = DefSubclassProc(hwnd_, message, wParam, lParam);
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            const LRESULT result = DefSubclassProc(Handle(), message, wParam, lParam);
+            InvalidateRect(Handle(), nullptr, FALSE);
             return result;
         }
         default:
@@ -310,19 +299,6 @@ LRESULT CColourButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& 
     }
     handled = false;
     return 0;
-}
-
-LRESULT CALLBACK CColourButton::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR /*id*/, DWORD_PTR data) {
-    auto* self = reinterpret_cast<CColourButton*>(data);
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, &CColourButton::Proc, kSubclassId);
-        self->hwnd_ = nullptr;
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    bool handled = false;
-    const LRESULT result = self->Handle(message, wParam, lParam, handled);
-    return handled ? result : DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace gridmate::ui

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "gridmate/core/automation/win/window_subclass.h"
+
 namespace gridmate::ui {
 
 class CColourButton {
@@ -39,7 +41,7 @@ class CColourButton {
 
     // A push button of a template.
     bool Attach(HWND button);
-    HWND Handle() const { return hwnd_; }
+    HWND Handle() const { return subclass_.Window(); }
 
     void SetColour(COLORREF colour);
     COLORREF Colour() const { return colour_; }
@@ -61,14 +63,14 @@ class CColourButton {
     HMENU BuildMenu() const;
 
   private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR id, DWORD_PTR data);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     void Paint(HDC dc) const;
     void Chosen(COLORREF colour);
-    void Detach();
 
-    HWND hwnd_ = nullptr;
+    win::WindowSubclass subclass_{
+        [this](UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+            return Handle(message, wParam, lParam, handled);
+        }};
     COLORREF colour_ = RGB(0, 0, 0);
     std::optional<COLORREF> automatic_;
     std::wstring automaticLabel_;

@@ -10,8 +10,6 @@
 namespace gridmate::ui {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4C42;  // "LB"
-
 int Channel(COLORREF from, COLORREF to, int shift, int at, int span) {
     const int a = static_cast<int>((from >> shift) & 0xFF);
     const int b = static_cast<int>((to >> shift) & 0xFF);
@@ -26,25 +24,15 @@ COLORREF Blend(COLORREF from, COLORREF to, int at, int span) {
 }  // namespace
 
 CLabel::~CLabel() {
-    Detach();
+    subclass_.Detach();
 }
 
 bool CLabel::Attach(HWND control) {
-    Detach();
-    if (control == nullptr || !SetWindowSubclass(control, &CLabel::Proc, kSubclassId,
-                                                 reinterpret_cast<DWORD_PTR>(this))) {
+    if (!subclass_.Attach(control)) {
         return false;
     }
-    hwnd_ = control;
     Changed();
     return true;
-}
-
-void CLabel::Detach() {
-    if (hwnd_ != nullptr && IsWindow(hwnd_)) {
-        RemoveWindowSubclass(hwnd_, &CLabel::Proc, kSubclassId);
-    }
-    hwnd_ = nullptr;
 }
 
 void CLabel::SetTextColour(COLORREF colour) {
@@ -83,8 +71,8 @@ void CLabel::SetLink(std::function<void()> onClick) {
 }
 
 void CLabel::Changed() {
-    if (hwnd_ != nullptr) {
-        InvalidateRect(hwnd_, nullptr, FALSE);
+    if (Handle() != nullptr) {
+        InvalidateRect(Handle(), nullptr, FALSE);
     }
 }
 
@@ -93,16 +81,16 @@ COLORREF CLabel::BackgroundAt(int x) const {
         return GetSysColor(COLOR_BTNFACE);
     }
     RECT client{};
-    GetClientRect(hwnd_, &client);
+    GetClientRect(Handle(), &client);
     return Blend(from_, to_, x, client.right);
 }
 
 HFONT CLabel::PaintFont() {
-    HFONT base = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+    HFONT base = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
     if (!bold_ && points_ == 0 && !onClick_) {
         return base;
     }
-    const UINT dpi = WindowDpi(hwnd_);
+    const UINT dpi = WindowDpi(Handle());
     if (!font_ || fontDpi_ != dpi || fontBase_ != base) {
         LOGFONTW look{};
         if (base == nullptr || GetObjectW(base, sizeof(look), &look) == 0) {
@@ -127,13 +115,13 @@ HFONT CLabel::PaintFont() {
 
 void CLabel::Paint(HDC dc) {
     RECT client{};
-    GetClientRect(hwnd_, &client);
+    GetClientRect(Handle(), &client);
     if (from_ == CLR_INVALID) {
         // The face of the dialog that holds it, as a static control would be drawn.
-        const HWND parent = GetParent(hwnd_);
+        const HWND parent = GetParent(Handle());
         auto brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSTATIC,
                                                            reinterpret_cast<WPARAM>(dc),
-                                                           reinterpret_cast<LPARAM>(hwnd_)));
+                                                           reinterpret_cast<LPARAM>(Handle())));
         FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
     } else if (from_ == to_) {
         const UniqueBrush brush(CreateSolidBrush(from_));
@@ -147,10 +135,10 @@ void CLabel::Paint(HDC dc) {
         }
     }
 
-    const int length = GetWindowTextLengthW(hwnd_);
+    const int length = GetWindowTextLengthW(Handle());
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, text.data(), length + 1)));
-    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), length + 1)));
+    const LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
     const bool enabled = (style & WS_DISABLED) == 0;
     COLORREF colour = text_ != CLR_INVALID ? text_ : GetSysColor(COLOR_WINDOWTEXT);
     if (onClick_ && text_ == CLR_INVALID) {
@@ -178,7 +166,7 @@ void CLabel::Paint(HDC dc) {
         format |= DT_NOPREFIX;
     }
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
-    if (onClick_ && GetFocus() == hwnd_) {
+    if (onClick_ && GetFocus() == Handle()) {
         DrawFocusRect(dc, &client);
     }
 }
@@ -187,10 +175,10 @@ LRESULT CLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled
     handled = true;
     switch (message) {
         case WM_PAINT: {
-            const PaintDc paint(hwnd_);
+            const PaintDc paint(Handle());
             // Drawn off screen first, so that a gradient never flickers.
             RECT client{};
-            GetClientRect(hwnd_, &client);
+            GetClientRect(Handle(), &client);
             const UniqueMemoryDc memory(CreateCompatibleDC(paint.Get()));
             const UniqueBitmap bitmap(
                 CreateCompatibleBitmap(paint.Get(), client.right, client.bottom));
@@ -210,7 +198,7 @@ LRESULT CLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled
             return 1;
         case WM_SETTEXT:
         case WM_ENABLE: {
-            const LRESULT result = DefSubclassProc(hwnd_, message, wParam, lParam);
+            const LRESULT result = DefSubclassProc(Handle(), message, wParam, lParam);
             Changed();
             return result;
         }
@@ -254,19 +242,6 @@ LRESULT CLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled
     }
     handled = false;
     return 0;
-}
-
-LRESULT CALLBACK CLabel::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                              UINT_PTR /*id*/, DWORD_PTR data) {
-    auto* self = reinterpret_cast<CLabel*>(data);
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, &CLabel::Proc, kSubclassId);
-        self->hwnd_ = nullptr;
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    bool handled = false;
-    const LRESULT result = self->Handle(message, wParam, lParam, handled);
-    return handled ? result : DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace gridmate::ui

@@ -17,6 +17,8 @@
 
 #include "ui/gdi.h"
 
+#include "gridmate/core/automation/win/window_subclass.h"
+
 namespace gridmate::ui {
 
 class CLabel {
@@ -27,7 +29,7 @@ class CLabel {
     CLabel& operator=(const CLabel&) = delete;
 
     bool Attach(HWND control);
-    HWND Handle() const { return hwnd_; }
+    HWND Handle() const { return subclass_.Window(); }
 
     // CLR_INVALID: the dialog's text colour.
     void SetTextColour(COLORREF colour);
@@ -50,15 +52,15 @@ class CLabel {
     COLORREF BackgroundAt(int x) const;
 
   private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR id, DWORD_PTR data);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     void Paint(HDC dc);
     HFONT PaintFont();
     void Changed();
-    void Detach();
 
-    HWND hwnd_ = nullptr;
+    win::WindowSubclass subclass_{
+        [this](UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+            return Handle(message, wParam, lParam, handled);
+        }};
     COLORREF text_ = CLR_INVALID;
     COLORREF from_ = CLR_INVALID;
     COLORREF to_ = CLR_INVALID;

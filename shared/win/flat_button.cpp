@@ -5,8 +5,6 @@
 namespace gridmate::shared {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4642;  // "FB"
-
 UINT DpiOf(HWND window) {
     const UINT dpi = GetDpiForWindow(window);
     return dpi != 0 ? dpi : 96;
@@ -27,33 +25,23 @@ class Brush {
 }  // namespace
 
 CFlatButton::~CFlatButton() {
-    Detach();
+    subclass_.Detach();
 }
 
 bool CFlatButton::Attach(HWND button, bool checkable) {
-    Detach();
-    if (button == nullptr || !SetWindowSubclass(button, &CFlatButton::Proc, kSubclassId,
-                                                reinterpret_cast<DWORD_PTR>(this))) {
+    if (!subclass_.Attach(button)) {
         return false;
     }
-    hwnd_ = button;
     checkable_ = checkable;
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
     return true;
 }
 
-void CFlatButton::Detach() {
-    if (hwnd_ != nullptr && IsWindow(hwnd_)) {
-        RemoveWindowSubclass(hwnd_, &CFlatButton::Proc, kSubclassId);
-    }
-    hwnd_ = nullptr;
-}
-
 bool CFlatButton::SetIcon(HMODULE module, int id, int size) {
-    if (hwnd_ == nullptr) {
+    if (Handle() == nullptr) {
         return false;
     }
-    const int pixels = MulDiv(size, static_cast<int>(DpiOf(hwnd_)), 96);
+    const int pixels = MulDiv(size, static_cast<int>(DpiOf(Handle())), 96);
     win::UniqueIcon icon(static_cast<HICON>(
         LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, pixels, pixels, 0)));
     if (!icon) {
@@ -62,14 +50,14 @@ bool CFlatButton::SetIcon(HMODULE module, int id, int size) {
     icon_ = std::move(icon);
     iconId_ = id;
     iconSize_ = pixels;
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
     return true;
 }
 
 void CFlatButton::SetFace(COLORREF face) {
     face_ = face;
-    if (hwnd_ != nullptr) {
-        InvalidateRect(hwnd_, nullptr, TRUE);
+    if (Handle() != nullptr) {
+        InvalidateRect(Handle(), nullptr, TRUE);
     }
 }
 
@@ -77,16 +65,16 @@ void CFlatButton::SetColours(COLORREF border, COLORREF hotFace, COLORREF checked
     border_ = border;
     hotFace_ = hotFace;
     checkedFace_ = checkedFace;
-    if (hwnd_ != nullptr) {
-        InvalidateRect(hwnd_, nullptr, TRUE);
+    if (Handle() != nullptr) {
+        InvalidateRect(Handle(), nullptr, TRUE);
     }
 }
 
 void CFlatButton::SetChecked(bool checked) {
     if (checked_ != checked) {
         checked_ = checked;
-        if (hwnd_ != nullptr) {
-            InvalidateRect(hwnd_, nullptr, TRUE);
+        if (Handle() != nullptr) {
+            InvalidateRect(Handle(), nullptr, TRUE);
         }
     }
 }
@@ -95,15 +83,15 @@ void CFlatButton::Clicked() {
     if (checkable_) {
         SetChecked(!checked_);
     }
-    const HWND parent = GetParent(hwnd_);
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(hwnd_));
+    const HWND parent = GetParent(Handle());
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Handle()), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Handle()));
 }
 
 void CFlatButton::Paint(HDC dc) const {
     RECT rect{};
-    GetClientRect(hwnd_, &rect);
-    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    GetClientRect(Handle(), &rect);
+    const bool enabled = IsWindowEnabled(Handle()) != FALSE;
     const bool down = pressed_ && hot_;
     COLORREF face = face_ != CLR_INVALID ? face_ : GetSysColor(COLOR_BTNFACE);
     if (enabled && checked_) {
@@ -129,8 +117,8 @@ void CFlatButton::Paint(HDC dc) const {
                        iconSize_, iconSize_, DST_ICON | DSS_DISABLED);
         }
     }
-    const LRESULT ui = SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0);
-    if (GetFocus() == hwnd_ && (ui & UISF_HIDEFOCUS) == 0) {
+    const LRESULT ui = SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0);
+    if (GetFocus() == Handle() && (ui & UISF_HIDEFOCUS) == 0) {
         RECT focus = rect;
         InflateRect(&focus, -2, -2);
         DrawFocusRect(dc, &focus);
@@ -142,10 +130,10 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
     switch (message) {
         case WM_PAINT: {
             PAINTSTRUCT paint{};
-            const HDC dc = BeginPaint(hwnd_, &paint);
+            const HDC dc = BeginPaint(Handle(), &paint);
             // Drawn off screen first, so that the button never flickers.
             RECT rect{};
-            GetClientRect(hwnd_, &rect);
+            GetClientRect(Handle(), &rect);
             const HDC memory = CreateCompatibleDC(dc);
             const HBITMAP bitmap = CreateCompatibleBitmap(dc, rect.right, rect.bottom);
             if (memory != nullptr && bitmap != nullptr) {
@@ -162,7 +150,7 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
             if (memory != nullptr) {
                 DeleteDC(memory);
             }
-            EndPaint(hwnd_, &paint);
+            EndPaint(Handle(), &paint);
             return 0;
         }
         case WM_PRINTCLIENT:
@@ -172,17 +160,17 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
             return 1;
         case WM_MOUSEMOVE: {
             if (!tracking_) {
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd_, 0};
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
                 tracking_ = TrackMouseEvent(&track) != FALSE;
             }
             RECT rect{};
-            GetClientRect(hwnd_, &rect);
+            GetClientRect(Handle(), &rect);
             const POINT point{static_cast<short>(LOWORD(lParam)),
                               static_cast<short>(HIWORD(lParam))};
             const bool inside = PtInRect(&rect, point) != FALSE;
             if (inside != hot_) {
                 hot_ = inside;
-                InvalidateRect(hwnd_, nullptr, FALSE);
+                InvalidateRect(Handle(), nullptr, FALSE);
             }
             return 0;
         }
@@ -190,26 +178,26 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
             tracking_ = false;
             if (hot_) {
                 hot_ = false;
-                InvalidateRect(hwnd_, nullptr, FALSE);
+                InvalidateRect(Handle(), nullptr, FALSE);
             }
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             pressed_ = true;
             hot_ = true;
-            SetCapture(hwnd_);
-            if (GetFocus() != hwnd_) {
-                SetFocus(hwnd_);
+            SetCapture(Handle());
+            if (GetFocus() != Handle()) {
+                SetFocus(Handle());
             }
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateRect(Handle(), nullptr, FALSE);
             return 0;
         case WM_LBUTTONUP: {
             const bool click = pressed_ && hot_;
             pressed_ = false;
-            if (GetCapture() == hwnd_) {
+            if (GetCapture() == Handle()) {
                 ReleaseCapture();
             }
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateRect(Handle(), nullptr, FALSE);
             if (click) {
                 Clicked();
             }
@@ -218,7 +206,7 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
         case WM_CAPTURECHANGED:
             if (pressed_) {
                 pressed_ = false;
-                InvalidateRect(hwnd_, nullptr, FALSE);
+                InvalidateRect(Handle(), nullptr, FALSE);
             }
             return 0;
         case WM_KEYDOWN:
@@ -233,7 +221,7 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
             }
             break;
         case BM_CLICK:
-            if (IsWindowEnabled(hwnd_)) {
+            if (IsWindowEnabled(Handle())) {
                 Clicked();
             }
             return 0;
@@ -245,13 +233,13 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
         case BM_SETSTATE:
         case BM_SETSTYLE:
             // The system button would draw itself here; only the default frame is kept.
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateRect(Handle(), nullptr, FALSE);
             return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_ENABLE:
         case WM_UPDATEUISTATE:
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateRect(Handle(), nullptr, FALSE);
             handled = false;
             break;
         case WM_GETDLGCODE:
@@ -262,22 +250,6 @@ LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
     }
     handled = false;
     return 0;
-}
-
-LRESULT CALLBACK CFlatButton::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR /*id*/, DWORD_PTR data) {
-    auto* self = reinterpret_cast<CFlatButton*>(data);
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, &CFlatButton::Proc, kSubclassId);
-        self->hwnd_ = nullptr;
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    bool handled = false;
-    const LRESULT result = self->Handle(message, wParam, lParam, handled);
-    if (handled) {
-        return result;
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace gridmate::shared

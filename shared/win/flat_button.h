@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "gridmate/core/automation/win/unique_handle.h"
+#include "gridmate/core/automation/win/window_subclass.h"
 
 namespace gridmate::shared {
 
@@ -26,7 +27,7 @@ class CFlatButton {
     CFlatButton& operator=(const CFlatButton&) = delete;
 
     bool Attach(HWND button, bool checkable = false);
-    HWND Handle() const { return hwnd_; }
+    HWND Handle() const { return subclass_.Window(); }
 
     // Loads icon id of module at size x size pixels at 96 DPI, scaled to the button's DPI.
     bool SetIcon(HMODULE module, int id, int size);
@@ -40,14 +41,14 @@ class CFlatButton {
     bool Hot() const { return hot_; }
 
   private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR id, DWORD_PTR data);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     void Paint(HDC dc) const;
     void Clicked();
-    void Detach();
 
-    HWND hwnd_ = nullptr;
+    win::WindowSubclass subclass_{
+        [this](UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+            return Handle(message, wParam, lParam, handled);
+        }};
     win::UniqueIcon icon_;
     int iconId_ = 0;
     int iconSize_ = 0;
