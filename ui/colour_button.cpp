@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "gridmate/core/automation/win/buffered_paint.h"
 #include "ui/dpi.h"
 #include "ui/gdi.h"
 
@@ -235,22 +236,9 @@ void CColourButton::Paint(HDC dc) const {
 LRESULT CColourButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = true;
     switch (message) {
-        case WM_PAINT: {
-            const PaintDc paint(Handle());
-            // Drawn off screen first, so that the button never flickers.
-            RECT rect{};
-            GetClientRect(Handle(), &rect);
-            const UniqueMemoryDc memory(CreateCompatibleDC(paint.Get()));
-            const UniqueBitmap bitmap(CreateCompatibleBitmap(paint.Get(), rect.right, rect.bottom));
-            if (memory && bitmap) {
-                const ScopedSelect select(memory.Get(), bitmap.Get());
-                Paint(memory.Get());
-                BitBlt(paint.Get(), 0, 0, rect.right, rect.bottom, memory.Get(), 0, 0, SRCCOPY);
-            } else {
-                Paint(paint.Get());
-            }
+        case WM_PAINT:
+            win::PaintBuffered(Handle(), [this](HDC dc) { Paint(dc); });
             return 0;
-        }
         case WM_PRINTCLIENT:
             Paint(reinterpret_cast<HDC>(wParam));
             return 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "gridmate/core/automation/win/buffered_paint.h"
 #include "ui/dpi.h"
 
 namespace gridmate::ui {
@@ -174,23 +175,9 @@ void CLabel::Paint(HDC dc) {
 LRESULT CLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = true;
     switch (message) {
-        case WM_PAINT: {
-            const PaintDc paint(Handle());
-            // Drawn off screen first, so that a gradient never flickers.
-            RECT client{};
-            GetClientRect(Handle(), &client);
-            const UniqueMemoryDc memory(CreateCompatibleDC(paint.Get()));
-            const UniqueBitmap bitmap(
-                CreateCompatibleBitmap(paint.Get(), client.right, client.bottom));
-            if (memory && bitmap) {
-                const ScopedSelect select(memory.Get(), bitmap.Get());
-                Paint(memory.Get());
-                BitBlt(paint.Get(), 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
-            } else {
-                Paint(paint.Get());
-            }
+        case WM_PAINT:
+            win::PaintBuffered(Handle(), [this](HDC dc) { Paint(dc); });
             return 0;
-        }
         case WM_PRINTCLIENT:
             Paint(reinterpret_cast<HDC>(wParam));
             return 0;

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "gridmate/core/automation/win/buffered_paint.h"
+
 namespace gridmate::shared {
 namespace {
 
@@ -128,31 +130,9 @@ void CFlatButton::Paint(HDC dc) const {
 LRESULT CFlatButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = true;
     switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint{};
-            const HDC dc = BeginPaint(Handle(), &paint);
-            // Drawn off screen first, so that the button never flickers.
-            RECT rect{};
-            GetClientRect(Handle(), &rect);
-            const HDC memory = CreateCompatibleDC(dc);
-            const HBITMAP bitmap = CreateCompatibleBitmap(dc, rect.right, rect.bottom);
-            if (memory != nullptr && bitmap != nullptr) {
-                const HGDIOBJ old = SelectObject(memory, bitmap);
-                Paint(memory);
-                BitBlt(dc, 0, 0, rect.right, rect.bottom, memory, 0, 0, SRCCOPY);
-                SelectObject(memory, old);
-            } else {
-                Paint(dc);
-            }
-            if (bitmap != nullptr) {
-                DeleteObject(bitmap);
-            }
-            if (memory != nullptr) {
-                DeleteDC(memory);
-            }
-            EndPaint(Handle(), &paint);
+        case WM_PAINT:
+            win::PaintBuffered(Handle(), [this](HDC dc) { Paint(dc); });
             return 0;
-        }
         case WM_PRINTCLIENT:
             Paint(reinterpret_cast<HDC>(wParam));
             return 0;
