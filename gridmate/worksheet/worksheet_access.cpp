@@ -9,8 +9,8 @@
 
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/core/automation/scoped_flag.h"
+#include "gridmate/worksheet/cell_kind_walk.h"
 #include "gridmate/worksheet/range_union.h"
-#include "gridmate/worksheet/special_cells_walk.h"
 
 namespace gridmate {
 

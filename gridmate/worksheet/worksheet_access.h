@@ -161,7 +161,7 @@ class WorksheetAccess {
 
     // The union of up to three special-cell kinds of a range (a type of 0 is skipped for the
     // second and third; a value of 0 asks for every value kind). On a protected sheet, where
-    // Excel's SpecialCells fails, the cells are read to find the same ones (special_cells_walk.h).
+    // Excel's SpecialCells fails, the cells are read to find the same ones (cell_kind_walk.h).
     DispatchRef SpecialCellsUnion(const DispatchRef& range, std::int32_t type1, std::int32_t value1,
                                   std::int32_t type2 = 0, std::int32_t value2 = 0,
                                   std::int32_t type3 = 0, std::int32_t value3 = 0);

@@ -1,4 +1,4 @@
-#include "gridmate/worksheet/special_cells_walk.h"
+#include "gridmate/worksheet/cell_kind_walk.h"
 
 #include <algorithm>
 #include <map>
