@@ -186,6 +186,9 @@ void CLayeredOverlay::Fill(std::uint32_t* pixels, int width, int height, RECT ar
     const int top = std::max<int>(area.top, 0);
     const int right = std::min<int>(area.right, width);
     const int bottom = std::min<int>(area.bottom, height);
+    if (left >= right || top >= bottom) {
+        return;  // nothing of it on the bitmap (a selection left of or past the window)
+    }
     const std::uint32_t pixel = PixelOf(colour);
     for (int y = top; y < bottom; ++y) {
         std::fill(pixels + static_cast<std::size_t>(y) * width + left,

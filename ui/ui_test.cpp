@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "testing/win/message_pump.h"
 #include "ui/activation_context.h"
 #include "ui/dialog_base.h"
+#include "ui/layered_overlay.h"
 #include "ui/ui_test_ids.h"
 #include "xlsim/excel_sim.h"
 
@@ -343,6 +345,49 @@ TEST_F(KeyboardTest, EnterPressesTheDefaultButton) {
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
     PumpMessages(50);
     EXPECT_TRUE(deleted);
+}
+
+// Fill clips to the bitmap: an area partly or wholly outside it (a selection left of the grid's
+// window, scrolled past its right edge, above or below it) paints only what lies on the bitmap,
+// and never a pixel beyond it.
+class FillProbe final : public CLayeredOverlay {
+  public:
+    using CLayeredOverlay::Fill;
+
+  protected:
+    void Render(std::uint32_t*, int, int, POINT) override {}
+};
+
+TEST(LayeredOverlayTest, FillPaintsOnlyWhatLiesOnTheBitmap) {
+    constexpr int kWidth = 8;
+    constexpr int kHeight = 4;
+    constexpr std::size_t kGuard = 64;  // words before and after the bitmap
+    constexpr std::uint32_t kBlank = 0x0A0B0C;
+    const RECT cases[] = {
+        {2, 1, 5, 3},        // inside
+        {-3, 1, 2, 3},       // over the left edge
+        {6, -2, 20, 2},      // over the top and right edges
+        {-10, 1, -2, 3},     // wholly left of it
+        {12, 1, 30, 3},      // wholly right of it
+        {1, -9, 4, -1},      // above
+        {1, 6, 4, 9},        // below
+        {5, 1, 2, 3},        // left past right
+        {-40, -40, 40, 40},  // over all of it
+    };
+    for (const RECT& area : cases) {
+        std::vector<std::uint32_t> buffer(kGuard + kWidth * kHeight + kGuard, kBlank);
+        FillProbe::Fill(buffer.data() + kGuard, kWidth, kHeight, area, RGB(0x12, 0x34, 0x56));
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+            const int at = static_cast<int>(i) - static_cast<int>(kGuard);
+            const bool onBitmap = at >= 0 && at < kWidth * kHeight;
+            const int x = at % kWidth;
+            const int y = at / kWidth;
+            const bool inside =
+                onBitmap && x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            ASSERT_EQ(buffer[i], inside ? 0x123456u : kBlank)
+                << "area " << Show(area) << ", word " << at;
+        }
+    }
 }
 
 }  // namespace
