@@ -36,8 +36,16 @@ class Formula {
     struct Store;
 
   private:
+    void Classify();
+    void ProvideHandles(std::size_t count);
+    void Point(std::size_t index, Token& token);
+    void KeepHandles(std::size_t count);
+
     std::shared_ptr<Store> store_;
     TokenList tokens_;
+    // Handles into the store left over from earlier parses: pointing one at a token again costs
+    // no change of the store's use count.
+    TokenList spare_;
 };
 
 }  // namespace ExcelFormula

@@ -189,5 +189,61 @@ TEST(FormulaTest, ParseStartsFromAnEmptyState) {
               R"(Operand.Range "A1" | OperatorInfix.Union "," | Operand.Range "B1")");
 }
 
+// A formula parsed again and again, with more tokens, fewer or none, gives what a fresh one gives.
+TEST(FormulaTest, ParsingAgainGivesWhatAFreshFormulaGives) {
+    const std::u16string texts[] = {u"=SUM(A1,B1)",
+                                    u"=A1",
+                                    u"=IF(A1>=2,\"x\",{1,2;3,4})*-B$2%",
+                                    u"no formula",
+                                    u"=1+2",
+                                    u"=SUM(A1:B5   C3, ((1)))+ -'My Sheet'!A1",
+                                    u"=",
+                                    u"=))",
+                                    u"=Table1[[#This Row],[Price]]&#N/A",
+                                    u"=1.5E-3 + +2",
+                                    u"=\"a",
+                                    u"=SUM(A1,B1)"};
+    Formula reused;
+    for (const auto& text : texts) {
+        reused.Parse(text);
+        Formula fresh;
+        fresh.Parse(text);
+        EXPECT_EQ(Describe(reused.Tokens()), Describe(fresh.Tokens())) << Printable(text);
+    }
+}
+
+// Tokens handed out, alone or with a copy of the formula, keep their texts and kinds when the
+// formula parses another text.
+TEST(FormulaTest, TokensHeldElsewhereOutliveTheNextParse) {
+    Formula formula;
+    formula.Parse(u"=SUM(A1,\"b\")");
+    const TokenPtr held = formula.Tokens()[3];
+    formula.Parse(u"=C2*3");
+    EXPECT_EQ(Describe({held}), R"(Operand.Text ""b"")");
+    EXPECT_EQ(Describe(formula.Tokens()),
+              R"(Operand.Range "C2" | OperatorInfix.Math "*" | Operand.Number "3")");
+
+    const Formula copy = formula;
+    formula.Parse(u"=-D4");
+    formula.Parse(u"=G5&H6");
+    EXPECT_EQ(Describe(copy.Tokens()),
+              R"(Operand.Range "C2" | OperatorInfix.Math "*" | Operand.Number "3")");
+    EXPECT_EQ(copy.Flatten(), u"=C2*3");
+    EXPECT_EQ(Describe(formula.Tokens()),
+              R"(Operand.Range "G5" | OperatorInfix.Concatenation "&" | Operand.Range "H6")");
+}
+
+// The text given may be the formula's own source, or part of it.
+TEST(FormulaTest, ParsesItsOwnSource) {
+    Formula formula;
+    formula.Parse(u" =A1+B2*C3 ");
+    formula.Parse(formula.Source());
+    EXPECT_EQ(formula.Source(), u"=A1+B2*C3");
+    formula.Parse(std::u16string_view(formula.Source()).substr(0, 6));
+    EXPECT_EQ(formula.Source(), u"=A1+B2");
+    EXPECT_EQ(Describe(formula.Tokens()),
+              R"(Operand.Range "A1" | OperatorInfix.Math "+" | Operand.Range "B2")");
+}
+
 }  // namespace
 }  // namespace ExcelFormula
