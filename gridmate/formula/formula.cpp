@@ -28,15 +28,11 @@ std::u16string_view Trim(std::u16string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// Marks the entry an unmatched closer leaves in the first pass; the second pass drops it.
-constexpr auto kPlaceholder = static_cast<TokenType>(-1);
-
 constexpr std::u16string_view kComma = u",";
 constexpr std::u16string_view kSpace = u" ";
 
-// What a character does in the first pass outside strings, quoted names, brackets and error
-// literals. Most characters of a formula (every one from 128 up) only add to the text being
-// accumulated.
+// What a character does outside strings, quoted names, brackets and error literals. Most
+// characters of a formula (every one from 128 up) only add to the text being accumulated.
 enum CharClass : std::uint8_t {
     kPlain,
     kNul,  // the end of the text, or a character of it
@@ -120,21 +116,42 @@ TokenSubtype OperandSubtype(std::u16string_view text) {
     return TokenSubtype::Range;
 }
 
+// Neighbours around which a run of spaces is the intersection operator.
+constexpr bool EndsOperand(TokenType type, TokenSubtype subtype) {
+    return type == TokenType::Operand ||
+           ((type == TokenType::Function || type == TokenType::Subexpression) &&
+            subtype == TokenSubtype::Stop);
+}
+
+constexpr bool BeginsOperand(TokenType type, TokenSubtype subtype) {
+    return type == TokenType::Operand ||
+           ((type == TokenType::Function || type == TokenType::Subexpression) &&
+            subtype == TokenSubtype::Start);
+}
+
+// A sign after one of these has a left operand. An array constant is an operand too: without it,
+// the plus of {1,2}+A1 would be dropped and its minus read as a sign.
+constexpr bool EndsLeftOperand(TokenType type, TokenSubtype subtype) {
+    return EndsOperand(type, subtype) || type == TokenType::OperatorPostfix ||
+           (type == TokenType::Array && subtype == TokenSubtype::Stop);
+}
+
 }  // namespace
 
-// The source of one parse and all its tokens, the first pass's as the second pass leaves them.
-// Texts are views into source or into constants.
+// The source of one parse and its tokens, in order.
 struct Formula::Store {
     std::u16string source;
     std::vector<Token> tokens;
-    std::vector<std::uint32_t> stack;  // open start tokens
+    std::vector<TokenType> stack;  // the types of the open start tokens
 };
 
 namespace {
 
-// First pass: cuts the text after the leading "=" into raw tokens. The text being accumulated is
-// always the run of source characters just before the current one. Operators other than signs
-// get their subtypes here; operands and signs get theirs in the second pass.
+// Cuts the text after the leading "=" into tokens and gives each its final type and subtype. The
+// text being accumulated is always the run of source characters just before the current one. A
+// sign is read by the token before it, a run of spaces by what comes before and after it: between
+// the end of one operand and the start of another it is the intersection operator, otherwise
+// nothing. A closer that closes nothing makes no token but still parts spaces from an operand.
 class CharacterPass {
   public:
     explicit CharacterPass(Formula::Store& store)
@@ -201,7 +218,7 @@ class CharacterPass {
                 while (end < n_ && text_[end] == u' ') {
                     ++end;
                 }
-                Add(Text(i, end), TokenType::Whitespace, TokenSubtype::Nothing);
+                AddBlank();
                 return Skip(end);
             }
             case kComparison:
@@ -221,7 +238,7 @@ class CharacterPass {
                 if (i - accStart_ > 1 && MatchesScientificNotation(Text(accStart_, i))) {
                     return i + 1;
                 }
-                return Operator(i, TokenSubtype::Nothing);
+                return Sign(i);
             case kPercent:
                 AddAccumulated(i, TokenType::Operand);
                 Add(Text(i, i + 1), TokenType::OperatorPostfix, TokenSubtype::Nothing);
@@ -230,13 +247,13 @@ class CharacterPass {
                 if (i == accStart_) {
                     Push(TokenType::Subexpression);
                 } else {
-                    s_.stack.push_back(static_cast<std::uint32_t>(s_.tokens.size()));
+                    s_.stack.push_back(TokenType::Function);
                     Add(Text(accStart_, i), TokenType::Function, TokenSubtype::Start);
                 }
                 return Skip(i + 1);
             case kCommaClass:
                 AddAccumulated(i, TokenType::Operand);
-                if (!s_.stack.empty() && s_.tokens[s_.stack.back()].type == TokenType::Function) {
+                if (!s_.stack.empty() && s_.stack.back() == TokenType::Function) {
                     Add(Text(i, i + 1), TokenType::Argument, TokenSubtype::Nothing);
                 } else {
                     Add(Text(i, i + 1), TokenType::OperatorInfix, TokenSubtype::Union);
@@ -251,10 +268,25 @@ class CharacterPass {
         }
     }
 
-    // A one-character infix operator; a sign's subtype waits for the second pass.
+    // A one-character infix operator other than a sign.
     std::size_t Operator(std::size_t i, TokenSubtype subtype) {
         AddAccumulated(i, TokenType::Operand);
         Add(Text(i, i + 1), TokenType::OperatorInfix, subtype);
+        return Skip(i + 1);
+    }
+
+    // A plus or minus: an infix operator after a left operand, else a minus is a prefix and a
+    // plus means nothing. Either way it is the token before what follows.
+    std::size_t Sign(std::size_t i) {
+        AddAccumulated(i, TokenType::Operand);
+        if (leftOperand_) {
+            Add(Text(i, i + 1), TokenType::OperatorInfix, TokenSubtype::Math);
+        } else if (text_[i] == u'-') {
+            Add(Text(i, i + 1), TokenType::OperatorPrefix, TokenSubtype::Nothing);
+        } else {
+            Nothing();
+            leftOperand_ = false;
+        }
         return Skip(i + 1);
     }
 
@@ -328,30 +360,60 @@ class CharacterPass {
     }
 
     void Add(std::u16string_view text, TokenType type, TokenSubtype subtype) {
+        if (blankAfterOperand_) {
+            ResolveBlank(BeginsOperand(type, subtype));
+        }
         s_.tokens.push_back(Token{TokenText::View(text), type, subtype});
+        afterOperand_ = EndsOperand(type, subtype);
+        leftOperand_ = EndsLeftOperand(type, subtype);
     }
 
-    // Makes a token of the text accumulated before end, if any, and starts a new one at end.
+    // What makes no token: spaces after it or before it are no intersection.
+    void Nothing() {
+        blankAfterOperand_ = false;
+        afterOperand_ = false;
+    }
+
+    // A run of spaces after the end of an operand waits for what follows.
+    void AddBlank() {
+        const bool afterOperand = afterOperand_;
+        Nothing();
+        blankAfterOperand_ = afterOperand;
+    }
+
+    void ResolveBlank(bool beforeOperand) {
+        blankAfterOperand_ = false;
+        if (beforeOperand) {
+            s_.tokens.push_back(Token{TokenText::View(kSpace), TokenType::OperatorInfix,
+                                      TokenSubtype::Intersection});
+        }
+    }
+
+    // Makes a token of the text accumulated before end, if any, and starts a new one at end. An
+    // operand without a subtype gets one by its text.
     void AddAccumulated(std::size_t end, TokenType type,
                         TokenSubtype subtype = TokenSubtype::Nothing) {
         if (end > accStart_) {
-            Add(Text(accStart_, end), type, subtype);
+            const std::u16string_view text = Text(accStart_, end);
+            if (type == TokenType::Operand && subtype == TokenSubtype::Nothing) {
+                subtype = OperandSubtype(text);
+            }
+            Add(text, type, subtype);
         }
         accStart_ = end;
     }
 
     void Push(TokenType type) {
-        s_.stack.push_back(static_cast<std::uint32_t>(s_.tokens.size()));
+        s_.stack.push_back(type);
         Add({}, type, TokenSubtype::Start);
     }
 
-    // An unmatched closer leaves a placeholder, which the second pass drops.
     void Pop() {
         if (s_.stack.empty()) {
-            Add({}, kPlaceholder, TokenSubtype::Nothing);
+            Nothing();
             return;
         }
-        const TokenType type = s_.tokens[s_.stack.back()].type;
+        const TokenType type = s_.stack.back();
         s_.stack.pop_back();
         Add({}, type, TokenSubtype::Stop);
     }
@@ -360,115 +422,45 @@ class CharacterPass {
     const char16_t* text_;
     std::size_t n_;
     std::size_t accStart_ = 1;
+    bool afterOperand_ = false;       // what was read last ends an operand
+    bool leftOperand_ = false;        // the last token, or a plus that means nothing, ends one
+    bool blankAfterOperand_ = false;  // a run of spaces after the end of an operand
 };
-
-// Neighbours around which a run of spaces is the intersection operator. Neighbours are those of
-// the first pass's list, placeholders included (they qualify as neither); the second pass changes
-// nothing these look at.
-bool EndsOperand(const Token& token) {
-    return token.type == TokenType::Operand ||
-           ((token.type == TokenType::Function || token.type == TokenType::Subexpression) &&
-            token.subtype == TokenSubtype::Stop);
-}
-
-bool BeginsOperand(const Token& token) {
-    return token.type == TokenType::Operand ||
-           ((token.type == TokenType::Function || token.type == TokenType::Subexpression) &&
-            token.subtype == TokenSubtype::Start);
-}
-
-// A sign after one of these has a left operand. An array constant is an operand too: without it,
-// the plus of {1,2}+A1 would be dropped and its minus read as a sign.
-bool EndsLeftOperand(const Token* token) {
-    return token != nullptr &&
-           (EndsOperand(*token) || token->type == TokenType::OperatorPostfix ||
-            (token->type == TokenType::Array && token->subtype == TokenSubtype::Stop));
-}
 
 }  // namespace
 
-// Second pass, in place: drops white space and placeholders, making a run of spaces between two
-// operands the intersection operator; tells signs apart and gives operands their subtypes. The
-// store no longer grows, so the list's handles point into it.
-void Formula::Classify() {
-    Store& s = *store_;
-    Token* const tokens = s.tokens.data();
-    const std::size_t n = s.tokens.size();
-    ProvideHandles(n);
-    std::size_t handed = 0;
-    const Token* previous = nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-        Token& token = tokens[i];
-        if (token.type == kPlaceholder) {
-            continue;
-        }
-        switch (token.type) {
-            case TokenType::Whitespace:
-                if (i == 0 || i + 1 == n || !EndsOperand(tokens[i - 1]) ||
-                    !BeginsOperand(tokens[i + 1])) {
-                    continue;
-                }
-                token = Token{TokenText::View(kSpace), TokenType::OperatorInfix,
-                              TokenSubtype::Intersection};
-                break;
-            case TokenType::OperatorInfix:
-                if (token.subtype == TokenSubtype::Nothing) {  // a sign
-                    const bool hasLeftOperand = EndsLeftOperand(previous);
-                    previous = &token;
-                    if (token.text[0] == u'-') {
-                        if (hasLeftOperand) {
-                            token.subtype = TokenSubtype::Math;
-                        } else {
-                            token.type = TokenType::OperatorPrefix;
-                        }
-                    } else if (hasLeftOperand) {
-                        token.subtype = TokenSubtype::Math;
-                    } else {
-                        continue;  // a one-operand plus means nothing
-                    }
-                    Point(handed++, token);
-                    continue;
-                }
-                break;
-            case TokenType::Operand:
-                if (token.subtype == TokenSubtype::Nothing) {
-                    token.subtype = OperandSubtype(token.text);
-                }
-                break;
-            default:
-                break;
-        }
-        previous = &token;
-        Point(handed++, token);
+// The list: a handle for each token of the store, the one at each index pointing to the store's
+// token at that index. Handles that already did so (the store's tokens stayed where they were) are
+// left as they are; the others are pointed anew, which keeps the store's use count as it is.
+void Formula::List(bool storeMoved) {
+    const std::size_t n = store_->tokens.size();
+    const std::size_t pointed = storeMoved ? 0 : std::min(n, tokens_.size());
+    Resize(n);
+    for (std::size_t i = pointed; i < n; ++i) {
+        tokens_[i] = TokenPtr(std::move(tokens_[i]), &store_->tokens[i]);
     }
-    KeepHandles(handed);
 }
 
-// The list's handles, one for each token a pass may keep: those of the last parse first, then the
-// spares, then new ones (the only ones that change the store's use count).
-void Formula::ProvideHandles(std::size_t count) {
-    if (tokens_.size() >= count) {
+// Gives the list as many handles into the store as the count: those it has, then spares, then new
+// ones (the only ones that change the store's use count). Handles it no longer needs become spares.
+void Formula::Resize(std::size_t count) {
+    if (tokens_.size() > count) {
+        const std::size_t spares = spare_.size();
+        spare_.resize(spares + tokens_.size() - count);
+        std::move(tokens_.begin() + static_cast<std::ptrdiff_t>(count), tokens_.end(),
+                  spare_.begin() + static_cast<std::ptrdiff_t>(spares));
+        tokens_.resize(count);
         return;
     }
-    const std::size_t taken = std::min(count - tokens_.size(), spare_.size());
-    tokens_.insert(tokens_.end(), std::make_move_iterator(spare_.end() - taken),
-                   std::make_move_iterator(spare_.end()));
-    spare_.erase(spare_.end() - taken, spare_.end());
-    while (tokens_.size() < count) {
-        tokens_.emplace_back(store_, nullptr);
+    const std::size_t had = tokens_.size();
+    const std::size_t taken = std::min(count - had, spare_.size());
+    tokens_.resize(count);
+    std::move(spare_.end() - static_cast<std::ptrdiff_t>(taken), spare_.end(),
+              tokens_.begin() + static_cast<std::ptrdiff_t>(had));
+    spare_.resize(spare_.size() - taken);
+    for (std::size_t i = had + taken; i < count; ++i) {
+        tokens_[i] = TokenPtr(store_, nullptr);
     }
-}
-
-// Makes the list's handle at the index point to the token, still sharing the store's ownership.
-void Formula::Point(std::size_t index, Token& token) {
-    tokens_[index] = TokenPtr(std::move(tokens_[index]), &token);
-}
-
-// Ends the list after the count of tokens; the handles after them become spares.
-void Formula::KeepHandles(std::size_t count) {
-    spare_.insert(spare_.end(), std::make_move_iterator(tokens_.begin() + count),
-                  std::make_move_iterator(tokens_.end()));
-    tokens_.erase(tokens_.begin() + count, tokens_.end());
 }
 
 void Formula::Parse(std::u16string_view text) {
@@ -494,11 +486,13 @@ void Formula::Parse(std::u16string_view text) {
     s.tokens.clear();
     s.stack.clear();
     if (s.source.size() < 2 || s.source.front() != u'=') {
-        KeepHandles(0);
+        Resize(0);
         return;
     }
+    // Tokens move only when the store grows.
+    const std::size_t capacity = s.tokens.capacity();
     CharacterPass(s).Run();
-    Classify();
+    List(s.tokens.capacity() != capacity);
 }
 
 const std::u16string& Formula::Source() const {

@@ -36,10 +36,8 @@ class Formula {
     struct Store;
 
   private:
-    void Classify();
-    void ProvideHandles(std::size_t count);
-    void Point(std::size_t index, Token& token);
-    void KeepHandles(std::size_t count);
+    void List(bool storeMoved);
+    void Resize(std::size_t count);
 
     std::shared_ptr<Store> store_;
     TokenList tokens_;
