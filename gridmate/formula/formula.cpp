@@ -29,6 +29,8 @@ std::u16string_view Trim(std::u16string_view text) {
 }
 
 constexpr std::u16string_view kComma = u",";
+constexpr std::u16string_view kTrue = u"TRUE";
+constexpr std::u16string_view kFalse = u"FALSE";
 constexpr std::u16string_view kSpace = u" ";
 
 // What a character does outside strings, quoted names, brackets and error literals. Most
@@ -107,7 +109,7 @@ TokenSubtype OperandSubtype(std::u16string_view text) {
     if (number) {
         return TokenSubtype::Number;
     }
-    if (text == u"TRUE" || text == u"FALSE") {
+    if (text == kTrue || text == kFalse) {
         return TokenSubtype::Logical;
     }
     if (text.front() == u'\'' && text.back() == u'\'') {
@@ -445,21 +447,19 @@ void Formula::List(bool storeMoved) {
 // ones (the only ones that change the store's use count). Handles it no longer needs become spares.
 void Formula::Resize(std::size_t count) {
     if (tokens_.size() > count) {
-        const std::size_t spares = spare_.size();
-        spare_.resize(spares + tokens_.size() - count);
-        std::move(tokens_.begin() + static_cast<std::ptrdiff_t>(count), tokens_.end(),
-                  spare_.begin() + static_cast<std::ptrdiff_t>(spares));
-        tokens_.resize(count);
+        const auto surplus = tokens_.begin() + static_cast<std::ptrdiff_t>(count);
+        spare_.insert(spare_.end(), std::make_move_iterator(surplus),
+                      std::make_move_iterator(tokens_.end()));
+        tokens_.erase(surplus, tokens_.end());
         return;
     }
-    const std::size_t had = tokens_.size();
-    const std::size_t taken = std::min(count - had, spare_.size());
-    tokens_.resize(count);
-    std::move(spare_.end() - static_cast<std::ptrdiff_t>(taken), spare_.end(),
-              tokens_.begin() + static_cast<std::ptrdiff_t>(had));
-    spare_.resize(spare_.size() - taken);
-    for (std::size_t i = had + taken; i < count; ++i) {
-        tokens_[i] = TokenPtr(store_, nullptr);
+    const auto taken =
+        spare_.end() - static_cast<std::ptrdiff_t>(std::min(count - tokens_.size(), spare_.size()));
+    tokens_.insert(tokens_.end(), std::make_move_iterator(taken),
+                   std::make_move_iterator(spare_.end()));
+    spare_.erase(taken, spare_.end());
+    while (tokens_.size() < count) {
+        tokens_.emplace_back(store_, nullptr);
     }
 }
 
