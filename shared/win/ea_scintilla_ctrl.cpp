@@ -669,6 +669,9 @@ int CEAScintillaCtrl::ContentHeight() const {
     }
     const sptr_t lineHeight = editor_.Call(SCI_TEXTHEIGHT, 0);
     const sptr_t lines = editor_.Call(SCI_GETLINECOUNT);
+    // The editor wraps lines when it next paints or idles, at the width it then has; making the
+    // last line visible wraps them all now, at the present width, so that they are counted so.
+    editor_.Call(SCI_ENSUREVISIBLE, static_cast<uptr_t>(std::max<sptr_t>(lines - 1, 0)));
     sptr_t displayLines = 0;
     for (sptr_t line = 0; line < lines; ++line) {
         displayLines += editor_.Call(SCI_WRAPCOUNT, static_cast<uptr_t>(line));
