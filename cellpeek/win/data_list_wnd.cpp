@@ -31,13 +31,13 @@ std::uint64_t Now() {
 
 // Window operations are what a layout costs (a round trip to the window server each): they are
 // made only where something changes.
-void MoveIfChanged(HWND window, HWND parent, int x, int y, int width, int height) {
+void MoveIfChanged(HWND window, HWND parent, int x, int y, int width, int height, bool repaint) {
     RECT rect{};
     GetWindowRect(window, &rect);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     if (rect.left != x || rect.top != y || rect.right - rect.left != width ||
         rect.bottom - rect.top != height) {
-        MoveWindow(window, x, y, width, height, FALSE);
+        MoveWindow(window, x, y, width, height, repaint ? TRUE : FALSE);
     }
 }
 
@@ -75,58 +75,99 @@ void SetReadOnly(win::CEAScintillaCtrl& text, bool on) {
     }
 }
 
-}  // namespace
-
-CDataItem::CDataItem(HWND list, HFONT font) : font_(font) {
-    label_ = CreateWindowExW(WS_EX_RIGHT, L"Static", L"", WS_CHILD | SS_RIGHT | SS_NOPREFIX, 0, 0,
-                             0, 0, list, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLabelId)),
-                             win::ThisModule(), nullptr);
-    if (label_ != nullptr) {
-        SetWindowLongPtrW(label_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+// A new text area (made shown) is set up to show a value: read-only, no margins, no current line,
+// no typing aids, line ends shown.
+void ConfigureTextArea(win::CEAScintillaCtrl& text, bool show) {
+    if (!show) {
+        ShowWindow(text.Handle(), SW_HIDE);
     }
-    if (text_.Create(list, RECT{0, 0, 0, 0})) {
-        ShowWindow(text_.Handle(), SW_HIDE);
-        text_.SetText(L"");
-        SetReadOnly(text_, true);
-        text_.SetLineNumbers(false);
-        text_.SetCurrentLineHighlight(false);
-        text_.SetFolding(false);
-        text_.ExpandAll();
-        text_.SetAutocompletion(false);
-        text_.SetFunctionTips(false);
-        text_.SetWordHighlight(false);
-        // Squiggles are for editing; a shown value is no formula being typed.
-        text_.SetDiagnostics(false);
-        if (text_.HasEditor()) {
-            text_.Editor().Call(SCI_SETVIEWEOL, 1);
-            SetWindowSubclass(text_.Editor().Handle(), &ReadOnlyKeysProc, 1, 0);
+    text.SetText(L"");
+    SetReadOnly(text, true);
+    text.SetLineNumbers(false);
+    text.SetCurrentLineHighlight(false);
+    text.SetFolding(false);
+    text.ExpandAll();
+    text.SetAutocompletion(false);
+    text.SetFunctionTips(false);
+    text.SetWordHighlight(false);
+    // Squiggles are for editing; a shown value is no formula being typed.
+    text.SetDiagnostics(false);
+    if (text.HasEditor()) {
+        text.Editor().Call(SCI_SETVIEWEOL, 1);
+        SetWindowSubclass(text.Editor().Handle(), &ReadOnlyKeysProc, 1, 0);
+    }
+}
+
+void PutText(win::CEAScintillaCtrl& text, const std::wstring& content) {
+    SetReadOnly(text, false);
+    text.SetText(content);
+    SetReadOnly(text, true);
+}
+
+// The lines of a text as the editor counts them: a line ends at CR LF, LF or CR.
+int LineCount(const std::wstring& text) {
+    int lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r') {
+            ++lines;
+            if (i + 1 < text.size() && text[i + 1] == L'\n') {
+                ++i;
+            }
+        } else if (text[i] == L'\n') {
+            ++lines;
         }
     }
+    return lines;
+}
+
+void SetEmptyString(win::UniqueVariant& value) {
+    value.Reset();
     value.Mutable()->vt = VT_BSTR;
     value.Mutable()->bstrVal = SysAllocString(L"");
 }
 
-void CDataItem::Reset() {
+}  // namespace
+
+CRowWindows::CRowWindows(HWND list, HFONT font, const Place& place) : labelText(place.labelText) {
+    const RECT& label = place.label;
+    label_ = CreateWindowExW(
+        WS_EX_RIGHT, L"Static", labelText.c_str(),
+        WS_CHILD | SS_RIGHT | SS_NOPREFIX | (place.show ? WS_VISIBLE : 0), label.left, label.top,
+        label.right - label.left, label.bottom - label.top, list,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLabelId)), win::ThisModule(), nullptr);
+    if (label_ != nullptr) {
+        SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    if (text_.Create(list, place.text)) {
+        ConfigureTextArea(text_, place.show && text_.HasEditor());
+    }
+}
+
+CDataItem::CDataItem() {
+    SetEmptyString(value);
+}
+
+void CDataItem::Reset(HFONT font) {
     shown = false;
     showsFormula = false;
     key.clear();
     title.clear();
     formula.clear();
-    value.Reset();
-    value.Mutable()->vt = VT_BSTR;
-    value.Mutable()->bstrVal = SysAllocString(L"");
-    if (text_.Handle() != nullptr && !shownText.empty()) {
-        SetReadOnly(text_, false);
-        text_.SetText(L"");
-        SetReadOnly(text_, true);
+    SetEmptyString(value);
+    text.clear();
+    current = false;
+    if (windows_ == nullptr) {
+        return;
     }
-    shownText.clear();
-    if (current) {
-        current = false;
-        text_.SetMarkedCurrent(false);
-        if (label_ != nullptr) {
-            SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    win::CEAScintillaCtrl& area = windows_->Text();
+    if (area.Handle() != nullptr && !windows_->heldText.empty()) {
+        PutText(area, L"");
+    }
+    windows_->heldText.clear();
+    if (area.IsMarkedCurrent()) {
+        area.SetMarkedCurrent(false);
+        if (windows_->Label() != nullptr) {
+            SendMessageW(windows_->Label(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         }
     }
     // The windows are hidden by the next layout, while the list itself is hidden: one window
@@ -279,7 +320,8 @@ void CDataListWnd::AddDataItem(const std::wstring& key, const std::wstring& titl
         row = std::move(pool_.front());
         pool_.pop_front();
     } else {
-        row = std::make_shared<CDataItem>(window_.Get(), font_);
+        // Its windows are made when it comes into view.
+        row = std::make_shared<CDataItem>();
     }
     if (title.size() > longestTitle_.size()) {
         longestTitle_ = title;
@@ -314,7 +356,7 @@ void CDataListWnd::ClearAllDataItems() {
         NoteChange();
     }
     for (std::shared_ptr<CDataItem>& row : rows_) {
-        row->Reset();
+        row->Reset(font_);
         pool_.push_back(std::move(row));
     }
     rows_.clear();
@@ -337,7 +379,9 @@ void CDataListWnd::SetCurrentDataItem(const std::wstring& key) {
             first = row.get();
         }
     }
-    if (first != nullptr && options_.connect) {
+    // While a layout is pending the rows' places are not known yet; the layout scrolls the
+    // current row to the top.
+    if (first != nullptr && options_.connect && !LayoutPending()) {
         ScrollRowToTop(*first);
     }
 }
@@ -369,12 +413,41 @@ void CDataListWnd::SetOption(int buttonId, bool on) {
 }
 
 void CDataListWnd::OnTextFocus(HWND container) {
+    // Tab and Shift+Tab go on to the rows before and after: they get their windows now.
+    std::size_t index = rows_.size();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const win::CEAScintillaCtrl* text = rows_[i]->Text();
+        if (text != nullptr && text->Handle() == container) {
+            index = i;
+            break;
+        }
+    }
+    if (index < rows_.size() && !LayoutPending()) {
+        bool moved = false;
+        for (const int step : {-1, 1}) {
+            std::size_t next = index;
+            do {
+                next += static_cast<std::size_t>(step);
+            } while (next < rows_.size() && !rows_[next]->shown);
+            if (next < rows_.size() && !rows_[next]->HasWindows()) {
+                const int height = rows_[next]->height;
+                GiveWindows(next);
+                moved = MeasureRow(*rows_[next]) != height || moved;
+            }
+        }
+        if (moved) {
+            SetContentSize(width_, StackRows());
+            UpdateScrollBars();
+        }
+        PlaceRows(true);
+    }
     if (!options_.connect || busy_) {
         return;
     }
     busy_ = true;
     for (const std::shared_ptr<CDataItem>& row : rows_) {
-        if (row->Text().Handle() == container && row->shown) {
+        const win::CEAScintillaCtrl* text = row->Text();
+        if (text != nullptr && text->Handle() == container && row->shown) {
             currentKey_ = row->key;
             MarkRow(*row, true);
             if (currentChanged_) {
@@ -389,9 +462,9 @@ void CDataListWnd::OnTextFocus(HWND container) {
 
 int CDataListWnd::MeasureLabelWidth() {
     int width = 0;
-    if (!rows_.empty() && rows_.front()->Label() != nullptr) {
-        const HWND label = rows_.front()->Label();
-        const HDC dc = GetDC(label);
+    if (!rows_.empty()) {
+        // The list's own device context: the labels are its children, with its font.
+        const HDC dc = GetDC(window_.Get());
         if (dc != nullptr) {
             // Measured in bold, so that the current row's title fits as well.
             const HGDIOBJ old = SelectObject(dc, boldFont_ ? boldFont_.Get() : font_);
@@ -401,76 +474,82 @@ int CDataListWnd::MeasureLabelWidth() {
                 width = size.cx + 2;
             }
             SelectObject(dc, old);
-            ReleaseDC(label, dc);
+            ReleaseDC(window_.Get(), dc);
         }
     }
     return width > 0 ? width : Scale(kNoLabelWidth);
 }
 
-void CDataListWnd::FillRow(CDataItem& row) {
-    if (row.Label() != nullptr) {
+int CDataListWnd::TextAreaWidth() const {
+    return std::max(0, width_ - Scale(CDataItem::kRightMargin) - labelWidth_ - 1);
+}
+
+// What a row shows: its formula when formulas are shown first and it has one, else its value when
+// that is a string; another kind of value leaves the text as it was.
+void CDataListWnd::ChooseText(CDataItem& row) const {
+    if (options_.defaultShowFormula && !row.formula.empty()) {
+        row.showsFormula = true;
+        row.text = row.formula;
+        return;
+    }
+    row.showsFormula = false;
+    if (row.value.Get().vt == VT_BSTR) {
+        const BSTR b = row.value.Get().bstrVal;
+        row.text.assign(b != nullptr ? b : L"", b != nullptr ? SysStringLen(b) : 0);
+    }
+}
+
+void CDataListWnd::FillWindows(CDataItem& row) {
+    if (row.windows_ == nullptr) {
+        return;
+    }
+    CRowWindows& windows = *row.windows_;
+    if (windows.Label() != nullptr) {
         std::wstring label = row.title + L": ";
-        if (label != row.labelText) {
-            SetWindowTextW(row.Label(), label.c_str());
-            row.labelText = std::move(label);
+        if (label != windows.labelText) {
+            SetWindowTextW(windows.Label(), label.c_str());
+            windows.labelText = std::move(label);
         }
     }
-    win::CEAScintillaCtrl& text = row.Text();
+    win::CEAScintillaCtrl& text = windows.Text();
     if (text.Handle() == nullptr) {
         return;
     }
-    const std::wstring* shown = nullptr;
-    std::wstring value;
-    if (options_.defaultShowFormula && !row.formula.empty()) {
-        row.showsFormula = true;
-        shown = &row.formula;
-    } else {
-        row.showsFormula = false;
-        if (row.value.Get().vt == VT_BSTR) {
-            const BSTR b = row.value.Get().bstrVal;
-            value.assign(b != nullptr ? b : L"", b != nullptr ? SysStringLen(b) : 0);
-            shown = &value;
-        }
-        // Another kind of value leaves the text as it was.
-    }
-    if (shown != nullptr && *shown != row.shownText) {
-        SetReadOnly(text, false);
-        text.SetText(*shown);
-        SetReadOnly(text, true);
-        row.shownText = *shown;
+    if (row.text != windows.heldText) {
+        PutText(text, row.text);
+        windows.heldText = row.text;
     }
     if (text.GetWrap() != options_.wrap) {
         text.SetWrap(options_.wrap);
     }
 }
 
-int CDataListWnd::PlaceRow(CDataItem& row, int y, int labelWidth, int width, int height) {
-    win::CEAScintillaCtrl& text = row.Text();
-    if (row.Label() == nullptr || text.Handle() == nullptr) {
-        return 0;
-    }
-    const HWND list = window_.Get();
-    const int x = labelWidth + 1 - horizontal_.Position();
-    const int top = y - vertical_.Position();
-    const int textWidth = std::max(0, width - Scale(CDataItem::kRightMargin) - labelWidth - 1);
+// The row's height at the list's width: by its own text area when it has one, else by the line
+// count (or, wrapped, by a hidden text area measuring for every row), at most the list's height.
+int CDataListWnd::MeasureRow(CDataItem& row) {
+    const int textWidth = TextAreaWidth();
     int rowHeight = 0;
-    if (text.HasEditor()) {
-        if (options_.wrap) {
-            // Wrapped lines are counted at the final width, without a vertical scroll bar.
-            MoveIfChanged(text.Handle(), list, x, top, textWidth, kMeasureHeight);
-            rowHeight = text.ContentHeight();
-        } else {
-            rowHeight = UnwrappedHeight(text, textWidth);
-        }
-        rowHeight = std::min(rowHeight, height);
-    } else {
+    if (row.windows_ == nullptr) {
+        rowHeight = ComputedHeight(row.text, textWidth);
+    } else if (row.Label() == nullptr || row.Text()->Handle() == nullptr) {
+        rowHeight = 0;  // its windows could not be made
+    } else if (const win::CEAScintillaCtrl& text = *row.Text(); !text.HasEditor()) {
         // Without the editing component the titles still show, one text line high.
-        rowHeight = std::min(TextLineHeight() + 4, height);
+        rowHeight = TextLineHeight() + 4;
+    } else if (options_.wrap) {
+        // Wrapped lines are counted at the final width, without a vertical scroll bar.
+        RECT rect{};
+        GetWindowRect(text.Handle(), &rect);
+        if (rect.right - rect.left != textWidth || rect.bottom - rect.top != kMeasureHeight) {
+            SetWindowPos(text.Handle(), nullptr, 0, 0, textWidth, kMeasureHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        }
+        rowHeight = text.ContentHeight();
+    } else {
+        rowHeight = UnwrappedHeight(text, textWidth);
     }
-    rowHeight = std::max(rowHeight, 0);
-    MoveIfChanged(text.Handle(), list, x, top, textWidth, rowHeight);
-    MoveIfChanged(row.Label(), list, 1 - horizontal_.Position(), top, labelWidth, rowHeight);
-    return rowHeight;
+    row.height = std::max(std::min(rowHeight, height_), 0);
+    return row.height;
 }
 
 // The content height of an unwrapped text area (as CEAScintillaCtrl::ContentHeight counts it: the
@@ -487,6 +566,46 @@ int CDataListWnd::UnwrappedHeight(const win::CEAScintillaCtrl& text, int width) 
     return result;
 }
 
+// The height a new text area would measure for text: lines times the line height as above, or
+// wrapped, what the hidden text area measures with the text at that width.
+int CDataListWnd::ComputedHeight(const std::wstring& text, int width) {
+    win::CEAScintillaCtrl* measurer = Measurer();
+    if (measurer == nullptr || !measurer->HasEditor()) {
+        return TextLineHeight() + 4;
+    }
+    const win::CScintillaCtrl& editor = measurer->Editor();
+    if (!options_.wrap) {
+        const auto lineHeight = static_cast<int>(editor.Call(SCI_TEXTHEIGHT, 0));
+        int result = lineHeight * LineCount(text) + 4;
+        // A new text area's scroll width is the small one it starts with.
+        if (editor.Call(SCI_GETSCROLLWIDTH) >= width - 2) {
+            result += GetSystemMetrics(SM_CYHSCROLL);
+        }
+        return result;
+    }
+    if (!measurer->GetWrap()) {
+        measurer->SetWrap(true);
+    }
+    RECT rect{};
+    GetWindowRect(measurer->Handle(), &rect);
+    if (rect.right - rect.left != width || rect.bottom - rect.top != kMeasureHeight) {
+        SetWindowPos(measurer->Handle(), nullptr, 0, 0, width, kMeasureHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    PutText(*measurer, text);
+    return measurer->ContentHeight();
+}
+
+win::CEAScintillaCtrl* CDataListWnd::Measurer() {
+    if (measurer_ == nullptr) {
+        measurer_ = std::make_unique<win::CEAScintillaCtrl>();
+        if (measurer_->Create(window_.Get(), RECT{0, 0, 0, 0})) {
+            ConfigureTextArea(*measurer_, false);
+        }
+    }
+    return measurer_->Handle() != nullptr ? measurer_.get() : nullptr;
+}
+
 int CDataListWnd::TextLineHeight() {
     if (textLineHeight_ == 0) {
         TEXTMETRICW metrics{};
@@ -501,19 +620,151 @@ int CDataListWnd::TextLineHeight() {
 }
 
 void CDataListWnd::MarkRow(CDataItem& row, bool current) {
-    if (row.current == current && row.Text().IsMarkedCurrent() == current) {
+    row.current = current;
+    ShowMark(row);
+}
+
+// The row's windows show whether it is current: title red (WM_CTLCOLORSTATIC) and bold, red
+// frame.
+void CDataListWnd::ShowMark(CDataItem& row) {
+    if (row.windows_ == nullptr) {
         return;
     }
-    row.current = current;
+    win::CEAScintillaCtrl& text = row.windows_->Text();
+    if (text.IsMarkedCurrent() == row.current) {
+        return;
+    }
+    text.SetMarkedCurrent(row.current);
     if (row.Label() != nullptr) {
         SendMessageW(row.Label(), WM_SETFONT,
-                     reinterpret_cast<WPARAM>(current && boldFont_ ? boldFont_.Get() : font_),
+                     reinterpret_cast<WPARAM>(row.current && boldFont_ ? boldFont_.Get() : font_),
                      FALSE);
         InvalidateRect(row.Label(), nullptr, TRUE);
     }
-    if (row.Text().Handle() != nullptr) {
-        row.Text().SetMarkedCurrent(current);
-        InvalidateRect(row.Text().Handle(), nullptr, FALSE);
+    if (text.Handle() != nullptr) {
+        InvalidateRect(text.Handle(), nullptr, FALSE);
+    }
+}
+
+// Places every row below the one before it, a gap apart; gives the content height.
+int CDataListWnd::StackRows() {
+    const int gap = Scale(kRowGap);
+    int y = 0;
+    for (const std::shared_ptr<CDataItem>& row : rows_) {
+        row->top = y;
+        y += row->height + gap;
+    }
+    return y;
+}
+
+// The row gets windows: those of a cleared row when one has them (the newest in the pool: the
+// oldest go back to their places at the next refill), else new ones. They take its place in the
+// tab order, after the windows of the nearest row above.
+void CDataListWnd::GiveWindows(std::size_t index) {
+    CDataItem& row = *rows_[index];
+    if (row.windows_ != nullptr) {
+        return;
+    }
+    for (auto pooled = pool_.rbegin(); pooled != pool_.rend(); ++pooled) {
+        if ((*pooled)->windows_ != nullptr) {
+            row.windows_ = std::move((*pooled)->windows_);
+            break;
+        }
+    }
+    if (row.windows_ == nullptr) {
+        // Made in place and shown (a window operation each, where moving and showing them
+        // afterwards would be four).
+        const int left = -horizontal_.Position();
+        const int top = row.top - vertical_.Position();
+        CRowWindows::Place place;
+        place.label = RECT{left + 1, top, left + 1 + labelWidth_, top + row.height};
+        place.text = RECT{left + labelWidth_ + 1, top, left + labelWidth_ + 1 + TextAreaWidth(),
+                          top + row.height};
+        place.labelText = row.title + L": ";
+        place.show = row.shown;
+        row.windows_ = std::make_unique<CRowWindows>(window_.Get(), font_, place);
+    }
+    CRowWindows& windows = *row.windows_;
+    if (windows.Label() != nullptr) {
+        SetWindowLongPtrW(windows.Label(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&row));
+    }
+    HWND after = HWND_TOP;
+    for (std::size_t above = index; above-- > 0;) {
+        if (const CDataItem& other = *rows_[above]; other.windows_ != nullptr) {
+            after = other.Text()->Handle() != nullptr ? other.Text()->Handle() : other.Label();
+            break;
+        }
+    }
+    for (const HWND child : {windows.Label(), windows.Text().Handle()}) {
+        if (child == nullptr || after == nullptr) {
+            continue;
+        }
+        const HWND previous = GetWindow(child, GW_HWNDPREV);
+        if (after == HWND_TOP ? previous != nullptr : previous != after) {
+            SetWindowPos(child, after, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        }
+        after = child;
+    }
+    ShowMark(row);
+    FillWindows(row);
+}
+
+// Shown rows in or near the visible part get their windows and are measured by them; should a
+// height change, the rows below move. With top, that row is kept at the top.
+void CDataListWnd::BringRowsIntoView(const CDataItem* top) {
+    for (int round = 0; round < 3; ++round) {
+        if (top != nullptr) {
+            vertical_.ScrollBy(top->top - vertical_.Position());
+        }
+        if (LayoutPending()) {
+            return;  // the places are not known yet; the layout brings the rows in
+        }
+        const int margin = Scale(kViewMargin);
+        const int from = vertical_.Position() - margin;
+        const int to = vertical_.Position() + vertical_.Page() + margin;
+        bool moved = false;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            CDataItem& row = *rows_[i];
+            if (row.top > to) {
+                break;
+            }
+            if (!row.shown || row.windows_ != nullptr || row.top + row.height < from) {
+                continue;
+            }
+            const int height = row.height;
+            GiveWindows(i);
+            moved = MeasureRow(row) != height || moved;
+        }
+        if (!moved) {
+            return;
+        }
+        SetContentSize(width_, StackRows());
+    }
+}
+
+// Every row's windows go to its place in the content, shown when the row is, marked when current.
+void CDataListWnd::PlaceRows(bool repaint) {
+    const HWND list = window_.Get();
+    const int left = -horizontal_.Position();
+    const int textWidth = TextAreaWidth();
+    for (const std::shared_ptr<CDataItem>& row : rows_) {
+        if (row->windows_ == nullptr) {
+            continue;
+        }
+        const int top = row->top - vertical_.Position();
+        const HWND label = row->Label();
+        win::CEAScintillaCtrl& text = *row->Text();
+        if (text.Handle() != nullptr) {
+            MoveIfChanged(text.Handle(), list, left + labelWidth_ + 1, top, textWidth, row->height,
+                          repaint);
+            ShowIfChanged(text.Handle(), row->shown && text.HasEditor());
+        }
+        if (label != nullptr) {
+            MoveIfChanged(label, list, left + 1, top, labelWidth_, row->height, repaint);
+            ShowIfChanged(label, row->shown);
+        }
+        ShowMark(*row);
     }
 }
 
@@ -532,39 +783,33 @@ void CDataListWnd::Layout() {
 
     RECT client{};
     GetClientRect(window, &client);
-    const int width = client.right;
-    const int height = client.bottom;
+    width_ = client.right;
+    height_ = client.bottom;
     labelWidth_ = MeasureLabelWidth();
-    const int gap = Scale(kRowGap);
-    int y = 0;
     const CDataItem* currentRow = nullptr;
     for (const std::shared_ptr<CDataItem>& row : rows_) {
-        FillRow(*row);
-        y += PlaceRow(*row, y, labelWidth_, width, height) + gap;
-        if (row->Label() != nullptr) {
-            ShowIfChanged(row->Label(), row->shown);
-        }
-        if (row->Text().Handle() != nullptr) {
-            ShowIfChanged(row->Text().Handle(), row->shown && row->Text().HasEditor());
-        }
-        const bool current = !currentKey_.empty() && row->key == currentKey_;
-        MarkRow(*row, current);
-        if (current && currentRow == nullptr) {
+        // The text is put in first, then the row measured: a row is sized by its new text.
+        ChooseText(*row);
+        FillWindows(*row);
+        MeasureRow(*row);
+        row->current = !currentKey_.empty() && row->key == currentKey_;
+        if (row->current && currentRow == nullptr) {
             currentRow = row.get();
         }
     }
+    SetContentSize(width_, StackRows());
+    BringRowsIntoView(currentRow != nullptr && options_.connect ? currentRow : nullptr);
+    PlaceRows(false);
     for (const std::shared_ptr<CDataItem>& row : pool_) {
-        for (const HWND child : {row->Label(), row->Text().Handle()}) {
-            if (child != nullptr) {
-                ShowIfChanged(child, false);
+        if (row->windows_ != nullptr) {
+            for (const HWND child : {row->Label(), row->Text()->Handle()}) {
+                if (child != nullptr) {
+                    ShowIfChanged(child, false);
+                }
             }
         }
     }
-    SetContentSize(width, y);
     UpdateScrollBars();
-    if (currentRow != nullptr && options_.connect) {
-        ScrollRowToTop(*currentRow);
-    }
     if (wasVisible || hiddenByClear_) {
         hiddenByClear_ = false;
         ShowWindow(window, SW_SHOWNA);
@@ -577,63 +822,30 @@ void CDataListWnd::Layout() {
 }
 
 void CDataListWnd::ScrollRowToTop(const CDataItem& row) {
-    if (row.Label() == nullptr) {
-        return;
-    }
-    RECT rect{};
-    GetWindowRect(row.Label(), &rect);
-    MapWindowPoints(nullptr, window_.Get(), reinterpret_cast<POINT*>(&rect), 2);
-    ScrollBy(0, rect.top);
+    ScrollBy(0, row.top - vertical_.Position());
 }
 
 void CDataListWnd::ScrollVertically(int position) {
     ScrollBy(0, position - vertical_.Position());
 }
 
+// The rows' windows move with the content, window by window rather than by scrolling the list's
+// pixels (which does nothing while the list is hidden for a layout); rows coming into view get
+// their windows.
 void CDataListWnd::ScrollBy(int dx, int dy) {
     const int movedX = dx != 0 ? horizontal_.ScrollBy(dx) : 0;
     const int movedY = dy != 0 ? vertical_.ScrollBy(dy) : 0;
-    if (movedX != 0 || movedY != 0) {
-        MoveRows(-movedX, -movedY);
+    if ((movedX != 0 || movedY != 0) && window_) {
+        BringRowsIntoView(nullptr);
+        PlaceRows(true);
+        InvalidateRect(window_.Get(), nullptr, TRUE);
     }
     UpdateScrollBars();
 }
 
-// The rows' windows move with the content. Done window by window rather than by scrolling the
-// list's pixels, which does nothing while the list is hidden for a layout.
-void CDataListWnd::MoveRows(int dx, int dy) {
-    if (!window_ || (dx == 0 && dy == 0)) {
-        return;
-    }
-    HDWP positions = BeginDeferWindowPos(static_cast<int>(rows_.size() * 2));
-    for (const std::shared_ptr<CDataItem>& row : rows_) {
-        for (const HWND child : {row->Label(), row->Text().Handle()}) {
-            if (child == nullptr || positions == nullptr) {
-                continue;
-            }
-            RECT rect{};
-            GetWindowRect(child, &rect);
-            MapWindowPoints(nullptr, window_.Get(), reinterpret_cast<POINT*>(&rect), 2);
-            positions = DeferWindowPos(positions, child, nullptr, rect.left + dx, rect.top + dy, 0,
-                                       0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
-    if (positions != nullptr) {
-        EndDeferWindowPos(positions);
-    }
-    InvalidateRect(window_.Get(), nullptr, TRUE);
-}
-
 void CDataListWnd::SetContentSize(int width, int height) {
-    const int oldX = horizontal_.Position();
-    const int oldY = vertical_.Position();
     horizontal_.SetExtent(width);
     vertical_.SetExtent(height);
-    const int movedX = horizontal_.Position() - oldX;
-    const int movedY = vertical_.Position() - oldY;
-    if ((movedX != 0 || movedY != 0) && window_) {
-        MoveRows(-movedX, -movedY);
-    }
 }
 
 void CDataListWnd::UpdateScrollBars() {
@@ -659,15 +871,9 @@ void CDataListWnd::OnSize(int width, int height) {
         horizontal_.SetExtent(width);
         vertical_.SetExtent(height);
     }
-    const int oldX = horizontal_.Position();
-    const int oldY = vertical_.Position();
     horizontal_.SetPage(width);
     vertical_.SetPage(height);
-    const int movedX = horizontal_.Position() - oldX;
-    const int movedY = vertical_.Position() - oldY;
-    if (movedX != 0 || movedY != 0) {
-        MoveRows(-movedX, -movedY);
-    }
+    // The layout puts the rows at the scaled position.
     Layout();
     UpdateScrollBars();
 }

@@ -1,7 +1,9 @@
 // CDataListWnd: the Data Pane's vertically scrolling list of data items, one row per item, each a
 // right-aligned title and a read-only formula text area (CEAScintillaCtrl) holding the item's
-// formula or value. Rows are pooled: a cleared row waits to be used again. Changes are laid out
-// together by a 100 ms timer, with the list hidden meanwhile.
+// formula or value. A row gets its windows only when it comes near the visible part of the list
+// (a text area is costly to make); the others are measured without windows. Rows are pooled: a
+// cleared row, with its windows, waits to be used again. Changes are laid out together by a 100 ms
+// timer, with the list hidden meanwhile.
 #pragma once
 
 #include <windows.h>
@@ -23,23 +25,56 @@
 
 namespace gridmate::cellpeek {
 
-// One row of the list: its label and text area, and the item it shows.
-class CDataItem {
+// The windows that show a row: its label and text area, children of the list. They stay with
+// the row while it lives, or go over to another row when theirs waits in the pool.
+class CRowWindows {
   public:
-    static constexpr int kRightMargin = 20;  // pixels at 96 DPI
+    // Where the windows are made, and whether shown.
+    struct Place {
+        RECT label{};
+        RECT text{};
+        std::wstring labelText;
+        bool show = false;
+    };
 
-    // Makes the label and the text area in list, both hidden.
-    CDataItem(HWND list, HFONT font);
-    ~CDataItem() = default;
-    CDataItem(const CDataItem&) = delete;
-    CDataItem& operator=(const CDataItem&) = delete;
-
-    // Empties the item and hides its windows, for the pool.
-    void Reset();
+    CRowWindows(HWND list, HFONT font, const Place& place);
+    ~CRowWindows() = default;
+    CRowWindows(const CRowWindows&) = delete;
+    CRowWindows& operator=(const CRowWindows&) = delete;
 
     HWND Label() const { return label_; }
     win::CEAScintillaCtrl& Text() { return text_; }
     const win::CEAScintillaCtrl& Text() const { return text_; }
+
+    // What the text area holds and what the label shows now, so that an unchanged text is not
+    // put in again.
+    std::wstring heldText;
+    std::wstring labelText;
+
+  private:
+    HWND label_ = nullptr;  // a child of the list, destroyed with it
+    win::CEAScintillaCtrl text_;
+};
+
+// One row of the list: the item it shows, its place in the list's content, and its windows once
+// it has come into view.
+class CDataItem {
+  public:
+    static constexpr int kRightMargin = 20;  // pixels at 96 DPI
+
+    CDataItem();
+    ~CDataItem() = default;
+    CDataItem(const CDataItem&) = delete;
+    CDataItem& operator=(const CDataItem&) = delete;
+
+    // Empties the item (and its text area), for the pool.
+    void Reset(HFONT font);
+
+    bool HasWindows() const { return windows_ != nullptr; }
+    // The label and the text area; null while the row has no windows.
+    HWND Label() const { return windows_ ? windows_->Label() : nullptr; }
+    win::CEAScintillaCtrl* Text() { return windows_ ? &windows_->Text() : nullptr; }
+    const win::CEAScintillaCtrl* Text() const { return windows_ ? &windows_->Text() : nullptr; }
 
     bool shown = false;
     bool showsFormula = false;
@@ -48,15 +83,15 @@ class CDataItem {
     std::wstring title;
     win::UniqueVariant value;
     std::wstring formula;
-    // What the text area holds now, so that an unchanged text is not put in again.
-    std::wstring shownText;
-    // What the label shows now.
-    std::wstring labelText;
+    // What the row shows: the formula or the value, as the last layout chose.
+    std::wstring text;
+    // Its place in the list's content, from the last layout (pixels).
+    int top = 0;
+    int height = 0;
 
   private:
-    HWND label_ = nullptr;  // a child of the list, destroyed with it
-    HFONT font_ = nullptr;  // the list's normal font, not owned
-    win::CEAScintillaCtrl text_;
+    friend class CDataListWnd;
+    std::unique_ptr<CRowWindows> windows_;
 };
 
 class CDataListWnd {
@@ -96,6 +131,7 @@ class CDataListWnd {
 
     // For tests and the benchmark.
     const std::deque<std::shared_ptr<CDataItem>>& Rows() const { return rows_; }
+    const std::deque<std::shared_ptr<CDataItem>>& Pool() const { return pool_; }
     std::size_t PoolSize() const { return pool_.size(); }
     const std::wstring& CurrentKey() const { return currentKey_; }
     int LabelWidth() const { return labelWidth_; }
@@ -103,6 +139,8 @@ class CDataListWnd {
     bool Busy() const { return busy_; }
     const ScrollAxis& Vertical() const { return vertical_; }
     void ScrollVertically(int position);
+    // Rows this far above or below the visible part get their windows as well (pixels at 96 DPI).
+    static constexpr int kViewMargin = kLineStep;
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -116,14 +154,22 @@ class CDataListWnd {
     void OnMouseWheel(int delta);
     void OnTextFocus(HWND container);
     int MeasureLabelWidth();
-    int PlaceRow(CDataItem& row, int y, int labelWidth, int width, int height);
+    int TextAreaWidth() const;
+    void ChooseText(CDataItem& row) const;
+    void FillWindows(CDataItem& row);
+    int MeasureRow(CDataItem& row);
     int UnwrappedHeight(const win::CEAScintillaCtrl& text, int width) const;
+    int ComputedHeight(const std::wstring& text, int width);
+    win::CEAScintillaCtrl* Measurer();
     int TextLineHeight();
-    void FillRow(CDataItem& row);
     void MarkRow(CDataItem& row, bool current);
+    void ShowMark(CDataItem& row);
+    int StackRows();
+    void GiveWindows(std::size_t index);
+    void BringRowsIntoView(const CDataItem* top);
+    void PlaceRows(bool repaint);
     void ScrollRowToTop(const CDataItem& row);
     void ScrollBy(int dx, int dy);
-    void MoveRows(int dx, int dy);
     void UpdateScrollBars();
     void SetContentSize(int width, int height);
 
@@ -143,7 +189,13 @@ class CDataListWnd {
     HFONT font_ = nullptr;  // the parent's, not owned
     ui::UniqueFont boldFont_;
     int labelWidth_ = 0;
+    // The list's client size at the last layout.
+    int width_ = 0;
+    int height_ = 0;
     int layouts_ = 0;
+    // A hidden text area, configured as the rows' are, that measures the wrapped height of a row
+    // without windows.
+    std::unique_ptr<win::CEAScintillaCtrl> measurer_;
     std::function<void(const std::wstring&)> currentChanged_;
 };
 

@@ -42,9 +42,11 @@ TEST(DataViewWithoutScintilla, ShowsTitlesWithoutValueAreas) {
     ASSERT_EQ(list.Rows().size(), 2u);
     int lastBottom = -1;
     for (const auto& row : list.Rows()) {
-        EXPECT_FALSE(row->Text().HasEditor());
+        const gridmate::win::CEAScintillaCtrl* text = row->Text();
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->HasEditor());
         EXPECT_TRUE(IsWindowVisible(row->Label()));
-        EXPECT_FALSE(IsWindowVisible(row->Text().Handle()));
+        EXPECT_FALSE(IsWindowVisible(text->Handle()));
         RECT rect{};
         GetWindowRect(row->Label(), &rect);
         EXPECT_GT(rect.bottom - rect.top, 0);
