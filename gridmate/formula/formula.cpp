@@ -162,7 +162,7 @@ class CharacterPass {
     void Run() {
         std::size_t i = 1;
         accStart_ = 1;
-        while (i < n_) {
+        for (;;) {
             // Ordinary characters just join the accumulated text. The source string's terminator
             // ends the run.
             while (ClassOf(text_[i]) == kPlain) {
@@ -175,6 +175,7 @@ class CharacterPass {
         }
         // Whatever is left, an unterminated literal included, is one operand.
         AddAccumulated(i, TokenType::Operand);
+        KeepBlank(false);
     }
 
   private:
@@ -363,32 +364,39 @@ class CharacterPass {
 
     void Add(std::u16string_view text, TokenType type, TokenSubtype subtype) {
         if (blankAfterOperand_) {
-            ResolveBlank(BeginsOperand(type, subtype));
+            KeepBlank(BeginsOperand(type, subtype));
         }
-        s_.tokens.push_back(Token{TokenText::View(text), type, subtype});
+        Token& token = s_.tokens.emplace_back();
+        token.text = TokenText::View(text);
+        token.type = type;
+        token.subtype = subtype;
         afterOperand_ = EndsOperand(type, subtype);
         leftOperand_ = EndsLeftOperand(type, subtype);
     }
 
     // What makes no token: spaces after it or before it are no intersection.
     void Nothing() {
-        blankAfterOperand_ = false;
+        KeepBlank(false);
         afterOperand_ = false;
     }
 
-    // A run of spaces after the end of an operand waits for what follows.
+    // A run of spaces after the end of an operand is taken for the intersection operator until
+    // what follows it shows otherwise. The token after it decides what a sign reads.
     void AddBlank() {
         const bool afterOperand = afterOperand_;
         Nothing();
-        blankAfterOperand_ = afterOperand;
-    }
-
-    void ResolveBlank(bool beforeOperand) {
-        blankAfterOperand_ = false;
-        if (beforeOperand) {
+        if (afterOperand) {
             s_.tokens.push_back(Token{TokenText::View(kSpace), TokenType::OperatorInfix,
                                       TokenSubtype::Intersection});
+            blankAfterOperand_ = true;
         }
+    }
+
+    void KeepBlank(bool beforeOperand) {
+        if (blankAfterOperand_ && !beforeOperand) {
+            s_.tokens.pop_back();
+        }
+        blankAfterOperand_ = false;
     }
 
     // Makes a token of the text accumulated before end, if any, and starts a new one at end. An
