@@ -32,6 +32,10 @@ TypedValue ReadTypedText(std::u16string_view text, int currentYear);
 // The year of today's date (UTC).
 int CurrentYear();
 
+// The name Excel writes for a built-in format code in the XML of Range.Value with the data type
+// xlRangeValueXMLSpreadsheet ("Percent" for "0.00%"); empty for a code written as it is.
+std::u16string_view XmlFormatName(std::u16string_view code);
+
 // The name of an error value ("#DIV/0!") from its VT_ERROR code; empty when unknown.
 std::u16string ErrorText(gridmate::HResult scode);
 

@@ -47,9 +47,11 @@ class RangeObj : public SimObject<RangeObj> {
     }
 
     // What the cells hold (sim_range_contents.cpp).
-    InvokeResult Value(Args) { return ReadValues(false); }
+    // The optional data type: xlRangeValueDefault (10) or xlRangeValueXMLSpreadsheet (11).
+    InvokeResult Value(Args args);
     InvokeResult Value2(Args) { return ReadValues(true); }
     InvokeResult ReadValues(bool raw) const;
+    InvokeResult ValueXml() const;  // sim_range_xml.cpp
     InvokeResult Text(Args);
     InvokeResult Formula(Args);
     InvokeResult HasFormula(Args);

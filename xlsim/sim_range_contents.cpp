@@ -199,6 +199,21 @@ bool IsAcceptedFormula(std::u16string_view formula) {
 
 }  // namespace
 
+InvokeResult RangeObj::Value(Args args) {
+    std::int32_t dataType = 0;
+    if (!OptInt(args, 0, 10, dataType)) {
+        return Fail(hr::kTypeMismatch);
+    }
+    switch (dataType) {
+        case 10:
+            return ReadValues(false);
+        case 11:
+            return ValueXml();
+        default:
+            return Fail(hr::kExcelError);
+    }
+}
+
 InvokeResult RangeObj::ReadValues(bool raw) const {
     const CellRect& a = First();
     auto one = [&](std::int32_t row, std::int32_t column) {

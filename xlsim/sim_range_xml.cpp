@@ -1,0 +1,279 @@
+// Range.Value with the data type xlRangeValueXMLSpreadsheet (11): the range's first area as the
+// XML workbook text Excel hands over for it. A style per number format in use (the cells of the
+// General format keep the Default style), rows and cells written only where something is stored,
+// ss:Index where a row or a cell does not follow the one before, merged areas as ss:MergeAcross
+// and ss:MergeDown on their first cell (cut to the range) with the cells they cover left out, and
+// the built-in formats Excel knows by name written by that name.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "xlsim/number_format.h"
+#include "xlsim/sim_objects.h"
+#include "xlsim/sim_range.h"
+
+namespace xlsim {
+
+namespace {
+
+struct NamedFormat {
+    std::u16string_view name;
+    std::u16string_view code;
+};
+
+// The built-in formats (English, United States) that Excel writes by name instead of their code.
+constexpr NamedFormat kNamedFormats[] = {
+    {u"General Number", u"0"},
+    {u"General Date", u"m/d/yyyy h:mm"},
+    {u"Long Date", u"[$-F800]dddd, mmmm dd, yyyy"},
+    {u"Medium Date", u"d-mmm-yy"},
+    {u"Short Date", u"m/d/yyyy"},
+    {u"Long Time", u"[$-F400]h:mm:ss AM/PM"},
+    {u"Medium Time", u"h:mm AM/PM"},
+    {u"Short Time", u"h:mm"},
+    {u"Currency", u"\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)"},
+    {u"Euro Currency", u"[$\u20AC-2]\\ #,##0.00"},
+    {u"Fixed", u"0.00"},
+    {u"Standard", u"#,##0.00"},
+    {u"Percent", u"0.00%"},
+    {u"Scientific", u"0.00E+00"},
+    {u"Yes/No", u"\"Yes\";\"Yes\";\"No\""},
+    {u"True/False", u"\"True\";\"True\";\"False\""},
+    {u"On/Off", u"\"On\";\"On\";\"Off\""},
+};
+
+void Escape(std::u16string& out, std::u16string_view text, bool attribute) {
+    for (const char16_t c : text) {
+        switch (c) {
+            case u'&':
+                out += u"&amp;";
+                break;
+            case u'<':
+                out += u"&lt;";
+                break;
+            case u'>':
+                out += u"&gt;";
+                break;
+            case u'"':
+                out += attribute ? u"&quot;" : u"\"";
+                break;
+            case u'\n':
+                out += u"&#10;";
+                break;
+            case u'\r':
+                out += u"&#13;";
+                break;
+            case u'\t':
+                out += attribute ? u"&#9;" : u"\t";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+std::u16string Ascii(const char* format, auto... args) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return gridmate::AsciiToU16(buffer);
+}
+
+// What the Data element of a cell holds: its type and its text; no type for an empty cell.
+std::pair<std::u16string_view, std::u16string> DataOf(const Cell& cell) {
+    const Variant& v = cell.value;
+    switch (v.kind()) {
+        case Variant::Kind::String:
+            return {u"String", v.AsString()};
+        case Variant::Kind::Bool:
+            return {u"Boolean", v.AsBool() ? u"1" : u"0"};
+        case Variant::Kind::Error:
+            return {u"Error", ErrorText(v.AsError())};
+        case Variant::Kind::Int:
+        case Variant::Kind::Double:
+        case Variant::Kind::Date: {
+            const double d = v.AsDouble();
+            gridmate::CalendarDate date;
+            if (IsDateFormat(cell.numberFormat) && d >= 1 &&
+                gridmate::CalendarDateOfOleDate(d, date)) {
+                const gridmate::ClockTime t = gridmate::ClockTimeOfOleDate(d);
+                return {u"DateTime", Ascii("%04d-%02d-%02dT%02d:%02d:%02d.000", date.year,
+                                           date.month, date.day, t.hour, t.minute, t.second)};
+            }
+            return {u"Number", Ascii("%.15G", d)};
+        }
+        default:
+            return {u"", u""};
+    }
+}
+
+}  // namespace
+
+std::u16string_view XmlFormatName(std::u16string_view code) {
+    for (const NamedFormat& f : kNamedFormats) {
+        if (f.code == code) {
+            return f.name;
+        }
+    }
+    return {};
+}
+
+InvokeResult RangeObj::ValueXml() const {
+    const CellRect& a = First();
+    if (a.CellCount() > 4'000'000) {
+        return Fail(hr::kExcelError);
+    }
+    // Styles by format, numbered as Excel numbers them, in the order of first use.
+    std::map<std::u16string, std::u16string> styles;
+    std::u16string styleText;
+    auto styleOf = [&](const std::u16string& format) -> std::u16string {
+        if (format.empty() || format == u"General") {
+            return {};
+        }
+        auto [it, added] = styles.try_emplace(format);
+        if (added) {
+            it->second = Ascii("s%d", static_cast<int>(62 + styles.size() - 1));
+            styleText +=
+                u"  <Style ss:ID=\"" + it->second + u"\">\r\n   <NumberFormat ss:Format=\"";
+            const std::u16string_view name = XmlFormatName(format);
+            Escape(styleText, name.empty() ? std::u16string_view(format) : name, true);
+            styleText += u"\"/>\r\n  </Style>\r\n";
+        }
+        return it->second;
+    };
+
+    std::u16string rows;
+    std::int32_t lastRow = 0;  // of the range, from 1
+    std::int32_t rowOpen = 0;
+    std::int32_t nextColumn = 0;  // where a cell without ss:Index would go
+    auto cellsOf = [&](std::int32_t row, std::int32_t column, const Cell* cell,
+                       const std::optional<CellRect>& merge) {
+        if (rowOpen != row) {
+            if (rowOpen) {
+                rows += u"   </Row>\r\n";
+            }
+            const std::int32_t index = row - a.top + 1;
+            rows += index == lastRow + 1 ? u"   <Row>\r\n"
+                                         : u"   <Row ss:Index=\"" + Ascii("%d", index) + u"\">\r\n";
+            rowOpen = row;
+            lastRow = index;
+            nextColumn = a.left;
+        }
+        rows += u"    <Cell";
+        if (column != nextColumn) {
+            rows += u" ss:Index=\"" + Ascii("%d", column - a.left + 1) + u"\"";
+        }
+        nextColumn = column + 1;
+        if (merge) {
+            const std::int32_t across = std::min(merge->right, a.right) - column;
+            const std::int32_t down = std::min(merge->bottom, a.bottom) - row;
+            if (across > 0) {
+                rows += u" ss:MergeAcross=\"" + Ascii("%d", across) + u"\"";
+                nextColumn += across;
+            }
+            if (down > 0) {
+                rows += u" ss:MergeDown=\"" + Ascii("%d", down) + u"\"";
+            }
+        }
+        const std::u16string style = cell ? styleOf(cell->numberFormat) : std::u16string();
+        if (!style.empty()) {
+            rows += u" ss:StyleID=\"" + style + u"\"";
+        }
+        if (cell && !cell->formula.empty()) {
+            rows += u" ss:Formula=\"";
+            Escape(rows, cell->formula, true);
+            rows += u"\"";
+        }
+        const auto [type, text] =
+            cell ? DataOf(*cell) : std::pair<std::u16string_view, std::u16string>();
+        const bool comment = cell && cell->comment;
+        if (type.empty() && !comment) {
+            rows += u"/>\r\n";
+            return;
+        }
+        rows += u">";
+        if (!type.empty()) {
+            rows += u"<Data ss:Type=\"" + std::u16string(type) + u"\">";
+            Escape(rows, text, false);
+            rows += u"</Data>";
+        }
+        if (comment) {
+            // A note's text is rich text of its own: Data in the HTML namespace.
+            rows += u"<Comment ss:Author=\"\"><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
+            Escape(rows, cell->comment->Text(), false);
+            rows += u"</ss:Data></Comment>";
+        }
+        rows += u"</Cell>\r\n";
+    };
+
+    // A merged area cut by the range starts at its first cell inside the range.
+    std::map<std::uint64_t, CellRect> mergeStarts;
+    for (const CellRect& m : sheet_->merged) {
+        if (const auto part = Intersection(m, a)) {
+            mergeStarts.emplace(Sheet::Key(part->top, part->left), m);
+        }
+    }
+    auto merged = [&](std::int32_t row, std::int32_t column) -> std::optional<CellRect> {
+        const auto it = mergeStarts.find(Sheet::Key(row, column));
+        return it == mergeStarts.end() ? std::nullopt : std::optional<CellRect>(it->second);
+    };
+    auto covered = [&](std::int32_t row, std::int32_t column) {
+        const std::optional<CellRect> m = sheet_->MergedAreaAt(row, column);
+        return m && !merged(row, column);
+    };
+    // Stored cells and the merge starts that hold nothing, row by row.
+    std::map<std::uint64_t, const Cell*> written;
+    sheet_->ForEachStoredCell(a, [&](std::int32_t row, std::int32_t column, const Cell& cell) {
+        if (!covered(row, column) && !cell.IsUnused()) {
+            written.emplace(Sheet::Key(row, column), &cell);
+        }
+    });
+    for (const auto& [key, m] : mergeStarts) {
+        written.emplace(key, nullptr);
+    }
+    for (const auto& [key, cell] : written) {
+        const auto row = static_cast<std::int32_t>(key >> 16);
+        const auto column = static_cast<std::int32_t>(key & 0xFFFF);
+        cellsOf(row, column, cell, merged(row, column));
+    }
+    if (rowOpen) {
+        rows += u"   </Row>\r\n";
+    }
+
+    std::u16string xml =
+        u"<?xml version=\"1.0\"?>\r\n"
+        u"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+        u" xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
+        u" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\r\n"
+        u" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+        u" xmlns:html=\"http://www.w3.org/TR/REC-html40\">\r\n"
+        u" <Styles>\r\n"
+        u"  <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
+        u"   <Alignment ss:Vertical=\"Bottom\"/>\r\n"
+        u"   <Borders/>\r\n"
+        u"   <Font ss:FontName=\"Calibri\" x:Family=\"Swiss\" ss:Size=\"11\" "
+        u"ss:Color=\"#000000\"/>\r\n"
+        u"   <Interior/>\r\n"
+        u"   <NumberFormat/>\r\n"
+        u"   <Protection/>\r\n"
+        u"  </Style>\r\n";
+    xml += styleText;
+    xml += u" </Styles>\r\n <Worksheet ss:Name=\"";
+    Escape(xml, sheet_->name, true);
+    xml += u"\">\r\n  <Table ss:ExpandedColumnCount=\"" +
+           Ascii("%lld", static_cast<long long>(a.ColumnCount())) + u"\" ss:ExpandedRowCount=\"" +
+           Ascii("%lld", static_cast<long long>(a.RowCount())) +
+           u"\" x:FullColumns=\"1\"\r\n   x:FullRows=\"1\" ss:DefaultRowHeight=\"15\">\r\n";
+    xml += rows;
+    xml +=
+        u"  </Table>\r\n"
+        u"  <WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n"
+        u"   <ProtectObjects>False</ProtectObjects>\r\n"
+        u"   <ProtectScenarios>False</ProtectScenarios>\r\n"
+        u"  </WorksheetOptions>\r\n"
+        u" </Worksheet>\r\n"
+        u"</Workbook>\r\n";
+    return Ok(Variant(std::move(xml)));
+}
+
+}  // namespace xlsim
