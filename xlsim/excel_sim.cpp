@@ -54,9 +54,12 @@ const char* ObjectKindName(ObjectKind kind) {
     return "?";
 }
 
-std::optional<HResult> SimState::EnterCall(ObjectKind kind, DispId id) {
+std::optional<HResult> SimState::EnterCall(ObjectKind kind, DispId id, bool put) {
     const Member member{kind, id};
     ++calls[member];
+    if (put) {
+        ++puts[member];
+    }
     ++totalCalls;
     if (totalCalls == failAtCall || failingMembers.count(member) != 0) {
         return faultStatus;
@@ -269,8 +272,14 @@ std::int64_t ExcelSim::Calls(ObjectKind kind, DispId id) const {
     return it == state_->calls.end() ? 0 : it->second;
 }
 
+std::int64_t ExcelSim::Puts(ObjectKind kind, DispId id) const {
+    auto it = state_->puts.find({kind, id});
+    return it == state_->puts.end() ? 0 : it->second;
+}
+
 void ExcelSim::ResetCalls() {
     state_->calls.clear();
+    state_->puts.clear();
     state_->totalCalls = 0;
     state_->failAtCall = 0;
 }

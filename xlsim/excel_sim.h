@@ -78,6 +78,7 @@ struct SimState {
     std::uint32_t nextCookie = 1;
 
     std::map<Member, std::int64_t> calls;
+    std::map<Member, std::int64_t> puts;  // the calls that were property puts
     std::int64_t totalCalls = 0;
     std::int64_t failAtCall = 0;  // absolute call number that fails; 0 for none
     std::set<Member> failingMembers;
@@ -96,7 +97,7 @@ struct SimState {
     std::vector<InputBoxRequest> inputBoxRequests;
 
     // Counts the call; the failure status when it is to fail.
-    std::optional<HResult> EnterCall(ObjectKind kind, DispId id);
+    std::optional<HResult> EnterCall(ObjectKind kind, DispId id, bool put);
     // Raises an application event to every connected sink, in connection order.
     void Raise(DispId event, std::vector<Variant> args);
     Sheet* ActiveSheet() const;
@@ -170,6 +171,8 @@ class ExcelSim {
 
     // Call counts.
     std::int64_t Calls(ObjectKind kind, DispId id) const;
+    // The calls of a member that were property puts (Range.Value written, not read).
+    std::int64_t Puts(ObjectKind kind, DispId id) const;
     std::int64_t TotalCalls() const { return state_->totalCalls; }
     void ResetCalls();
     // One line per member called: "Range.0x8A 12".

@@ -92,7 +92,7 @@ class SimObject : public gridmate::RefCountedDispatchObject {
         : state_(std::move(state)), kind_(kind) {}
 
     InvokeResult Invoke(DispId id, InvokeKind kind, Args args) final {
-        if (auto failure = state_->EnterCall(kind_, id)) {
+        if (auto failure = state_->EnterCall(kind_, id, kind == InvokeKind::PropertyPut)) {
             return Fail(*failure);
         }
         return Dispatch(id, kind == InvokeKind::PropertyPut, args);

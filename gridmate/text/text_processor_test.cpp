@@ -130,7 +130,7 @@ TEST_F(TextProcessorTest, OnlyCellsWhoseTextChangesAreWrittenTheOthersListedAsUn
     excel.ResetCalls();
     EXPECT_EQ(Apply(), 1);
     // One value put (A3), nothing cleared; the sheet keeps the number and the date serial.
-    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kValue), 1);
+    EXPECT_EQ(excel.Puts(ObjectKind::Range, xl::range::kValue), 1);
     EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kClearContents), 0);
     EXPECT_EQ(sheet1.ValueAt(u"A1"), Variant(3.14159));
     EXPECT_EQ(sheet1.ValueAt(u"A2"), Variant(45306.75));
@@ -140,7 +140,7 @@ TEST_F(TextProcessorTest, OnlyCellsWhoseTextChangesAreWrittenTheOthersListedAsUn
     // Run again, nothing changes any more.
     excel.ResetCalls();
     EXPECT_EQ(Apply(), 0);
-    EXPECT_EQ(excel.Calls(ObjectKind::Range, xl::range::kValue), 0);
+    EXPECT_EQ(excel.Puts(ObjectKind::Range, xl::range::kValue), 0);
     EXPECT_EQ(Preview(), 0);
     EXPECT_EQ(list.RowCount(), 0);
 }
