@@ -152,6 +152,10 @@ class CBlockReader::View final : public ICellView {
             plan.shown = IsColumnTooNarrowText(shown.value)
                              ? WorksheetAccess::Instance().TextOfValue(Object(), *value2)
                              : shown.value;
+            if (plan.shown.IsEmpty()) {
+                text.clear();
+                return false;  // "####", and its value's text could not be had
+            }
         }
         text = ValueTextOf(plan.shown);
         return true;

@@ -171,6 +171,9 @@ bool WorksheetAccess::TryValueText(const DispatchRef& cell, std::u16string& text
         }
         plan.shown = IsColumnTooNarrowText(shownText.value) ? TextOfValue(cell, value2.value)
                                                             : shownText.value;
+        if (plan.shown.IsEmpty()) {
+            return false;  // "####", and its value's text could not be had
+        }
     }
     text = ValueTextOf(plan.shown);
     return true;
