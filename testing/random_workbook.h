@@ -68,12 +68,44 @@ class Generator {
 
   private:
     SheetPlan Sheet(std::u16string name) {
-        static const char16_t* const kFormats[] = {
-            u"",      u"",         u"",        u"0.00",   u"0%",      u"0.00%",           u"@",
-            u"#,##0", u"m/d/yyyy", u"h:mm:ss", u"[h]:mm", u"0.0E+00", u"yyyy-mm-dd hh:mm"};
-        static const char16_t* const kTexts[] = {u"a",     u"ab",    u"Abc", u"b a", u"TRUE",
-                                                 u"1,234", u"12%",   u"x1y", u"",    u"-3",
-                                                 u"aa",    u"C:\\x", u"S!A1"};
+        // General, built-ins Excel names in its XML texts, percentages, dates and times, and
+        // codes with quoted texts and escapes.
+        static const char16_t* const kFormats[] = {u"",
+                                                   u"",
+                                                   u"",
+                                                   u"General",
+                                                   u"0",
+                                                   u"0.00",
+                                                   u"#,##0",
+                                                   u"#,##0.00",
+                                                   u"0%",
+                                                   u"0.00%",
+                                                   u"@",
+                                                   u"0.0E+00",
+                                                   u"0.00E+00",
+                                                   u"m/d/yyyy",
+                                                   u"d-mmm-yy",
+                                                   u"[$-F800]dddd, mmmm dd, yyyy",
+                                                   u"m/d/yyyy h:mm",
+                                                   u"h:mm",
+                                                   u"h:mm AM/PM",
+                                                   u"[$-F400]h:mm:ss AM/PM",
+                                                   u"h:mm:ss",
+                                                   u"[h]:mm",
+                                                   u"yyyy-mm-dd hh:mm",
+                                                   u"\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)",
+                                                   u"[$\u20AC-2]\\ #,##0.00",
+                                                   u"\"Yes\";\"Yes\";\"No\"",
+                                                   u"\"True\";\"True\";\"False\"",
+                                                   u"\"On\";\"On\";\"Off\"",
+                                                   u"0.0\" h<s>&\"",
+                                                   u"\"a%\"@",
+                                                   u"0\\%",
+                                                   u"#,##0;[Red]\\-#,##0;\"zero\"",
+                                                   u"0\"\n\"0"};
+        static const char16_t* const kTexts[] = {u"a",     u"ab",    u"Abc",  u"b a",   u"TRUE",
+                                                 u"1,234", u"12%",   u"x1y",  u"",      u"-3",
+                                                 u"aa",    u"C:\\x", u"S!A1", u"a<b&c", u"x\ny"};
         static const char16_t* const kFormulas[] = {u"=A1",          u"=SUM(A1:B2)",
                                                     u"=Sheet2!B3",   u"='C:\\[b.xlsx]s'!A1",
                                                     u"=\"a\"&\"b\"", u"=1/0"};
@@ -82,6 +114,7 @@ class Generator {
         sheet.rows = 1 + Pick(9);
         sheet.columns = 1 + Pick(6);
         const std::u16string columnFormat = Chance(30) ? One(kFormats) : u"";
+        const bool formatPerCell = Chance(20);
         for (std::int32_t r = 1; r <= sheet.rows; ++r) {
             for (std::int32_t c = 1; c <= sheet.columns; ++c) {
                 if (Chance(25)) {
@@ -117,7 +150,7 @@ class Generator {
                     default:
                         break;  // formatted or commented, but empty
                 }
-                cell.format = Chance(40) ? One(kFormats) : columnFormat;
+                cell.format = formatPerCell || Chance(40) ? One(kFormats) : columnFormat;
                 if (Chance(10)) {
                     cell.comment = One(kTexts);
                 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,9 +156,9 @@ TEST(BlockReadsTest, RandomWorkbooksGiveTheSameMatchesOrderAndReplacements) {
 
 // ---- every kind of cell: displayed and value texts never guessed ----
 
-TEST(BlockReadsTest, EveryKindOfCellGivesTheTextsItsOwnCallsGive) {
-    xlsim::ExcelSim excel;
-    xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+// Every kind of value under every kind of format, as a constant and as a formula's result: 12 rows
+// of 22 cells, the formats turning by one from row to row, so that they differ in every column.
+void FillWithEveryKindOfCell(xlsim::Sheet& sheet) {
     const Variant values[] = {Variant(),
                               Variant(u"text"),
                               Variant(u""),
@@ -185,7 +186,8 @@ TEST(BlockReadsTest, EveryKindOfCellGivesTheTextsItsOwnCallsGive) {
     for (const Variant& v : values) {
         ++row;
         std::int32_t column = 0;
-        for (const char16_t* f : formats) {
+        for (std::size_t k = 0; k < std::size(formats); ++k) {
+            const char16_t* f = formats[(k + static_cast<std::size_t>(row)) % std::size(formats)];
             for (bool formula : {false, true}) {
                 xlsim::Cell& cell = sheet.Touch(row, ++column);
                 cell.value = v;
@@ -195,25 +197,89 @@ TEST(BlockReadsTest, EveryKindOfCellGivesTheTextsItsOwnCallsGive) {
             }
         }
     }
+}
+
+// The displayed, value and formula texts of each cell of the area, read through the view.
+std::vector<std::u16string> TextsOf(std::function<ICellView&(std::int32_t, std::int32_t)> view,
+                                    std::int32_t rows, std::int32_t columns) {
+    std::vector<std::u16string> texts;
+    for (std::int32_t r = 1; r <= rows; ++r) {
+        for (std::int32_t c = 1; c <= columns; ++c) {
+            std::u16string text;
+            ICellView& cell = view(r, c);
+            for (CellTextKind kind :
+                 {CellTextKind::Displayed, CellTextKind::Value, CellTextKind::Formula}) {
+                texts.push_back(cell.Text(kind, text) ? text : u"(failed)");
+            }
+            texts.push_back(cell.AddressText());
+        }
+    }
+    return texts;
+}
+
+TEST(BlockReadsTest, EveryKindOfCellGivesTheTextsItsOwnCallsGive) {
+    xlsim::ExcelSim excel;
+    xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+    FillWithEveryKindOfCell(sheet);
     const Linked linked(excel);
     const DispatchRef area = excel.RangeObject(sheet, u"A1:V12");
+    std::optional<CSingleCellView> single;
+    const std::vector<std::u16string> own = TextsOf(
+        [&](std::int32_t r, std::int32_t c) -> ICellView& {
+            single.emplace(area.Get(xl::range::kItem, {Variant(r), Variant(c)}).Object());
+            return *single;
+        },
+        12, 22);
     for (std::int32_t limit : {16384, 7, 1}) {
         const ScopedReadPath path(true, limit);
         CBlockReader reader;
         reader.SetArea(area, 12, 22, false);
-        for (std::int32_t r = 1; r <= 12; ++r) {
-            for (std::int32_t c = 1; c <= 22; ++c) {
-                CSingleCellView single(
-                    area.Get(xl::range::kItem, {Variant(r), Variant(c)}).Object());
-                ICellView& block = reader.At(r, c, true);
-                std::u16string a, b;
-                EXPECT_EQ(block.DisplayedText(a), single.DisplayedText(b));
-                EXPECT_EQ(a, b) << r << "," << c;
-                EXPECT_EQ(block.ValueText(a), single.ValueText(b));
-                EXPECT_EQ(a, b) << r << "," << c;
-                EXPECT_EQ(block.FormulaText(a), single.FormulaText(b));
-                EXPECT_EQ(a, b) << r << "," << c;
-                EXPECT_EQ(block.AddressText(), single.AddressText());
+        const std::vector<std::u16string> blocks = TextsOf(
+            [&](std::int32_t r, std::int32_t c) -> ICellView& { return reader.At(r, c, true); }, 12,
+            22);
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            EXPECT_EQ(U16ToAscii(blocks[i]), U16ToAscii(own[i]))
+                << "limit " << limit << " text " << i;
+        }
+    }
+}
+
+// Each call of the block path fails in turn, the XML text of the block's formats among them: a
+// text then fails, or is the cell's own; never another.
+TEST(BlockReadsTest, AFailingCallWhileReadingBlocksNeverGivesAnotherText) {
+    xlsim::ExcelSim excel;
+    xlsim::Sheet& sheet = excel.AddWorkbook(u"Book1.xlsx").AddSheet(u"Sheet1");
+    FillWithEveryKindOfCell(sheet);
+    const Linked linked(excel);
+    const DispatchRef area = excel.RangeObject(sheet, u"A1:V12");
+    std::vector<std::u16string> clean;
+    std::int64_t calls = 0;
+    for (std::int32_t limit : {16384, 30}) {
+        const ScopedReadPath path(true, limit);
+        auto read = [&] {
+            CBlockReader reader;
+            reader.SetArea(area, 12, 22, false);
+            return TextsOf(
+                [&](std::int32_t r, std::int32_t c) -> ICellView& { return reader.At(r, c, true); },
+                12, 22);
+        };
+        excel.ResetCalls();
+        clean = read();
+        calls = excel.TotalCalls();
+        // The formats differ in every column: they come with the XML text (a second Value call).
+        EXPECT_GE(excel.Calls(xlsim::ObjectKind::Range, xl::range::kValue), 2)
+            << excel.CallReport();
+        for (std::int64_t n = 1; n <= calls; ++n) {
+            excel.FailNthCall(n);
+            const std::vector<std::u16string> faulty = read();
+            excel.ClearFaults();
+            for (std::size_t i = 0; i < clean.size(); ++i) {
+                // A text that fails, or an address that cannot be read (empty), is no wrong text.
+                const bool failed = i % 4 == 3 ? faulty[i].empty() : faulty[i] == u"(failed)";
+                if (!failed) {
+                    ASSERT_EQ(U16ToAscii(faulty[i]), U16ToAscii(clean[i]))
+                        << "limit " << limit << " call " << n << " text " << i;
+                }
             }
         }
     }
@@ -369,13 +435,13 @@ TEST(BlockReadsTest, CallsPerVisitedCellStayWithinTheirBudgets) {
         s.Touch(r, c).numberFormat = AsciiToU16("0." + std::string(1 + (r + c) % 9, '0'));
     };
     // Item for each match (1%) and the block reads; numbers show through Text, one Item and one
-    // Text per cell; a format of their own costs each cell its Item and NumberFormat.
+    // Text per cell; a format of their own in every cell comes with the block's XML text.
     const BudgetCase cases[] = {
         {"text, texts", LookInText, text, u"needle", 0.05},
         {"text, numbers", LookInText, number, u"7", 2.05},
         {"formula", LookInFormula, formula, u"needle", 0.05},
         {"value, a format per column", LookInValue, columnFormats, u"7", 0.05},
-        {"value, a format per cell", LookInValue, cellFormats, u"7", 2.05},
+        {"value, a format per cell", LookInValue, cellFormats, u"7", 0.05},
     };
     for (const BudgetCase& c : cases) {
         xlsim::ExcelSim excel;

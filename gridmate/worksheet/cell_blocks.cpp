@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "gridmate/core/automation/excel_dispids.h"
+#include "gridmate/worksheet/block_formats.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate {
@@ -76,6 +77,10 @@ struct CBlockReader::Block {
     DispatchRef range;
     Read value2, value, formula, format, merge;
     std::unordered_map<std::int32_t, Read> columnFormats;  // by column of the area
+    // Every cell's format from the block's XML text, where it is certain.
+    bool xmlTried = false;
+    std::optional<BlockFormats> xml;
+    std::vector<Variant> xmlFormats;  // xml->formats as variants
 
     std::int32_t Rows() const { return bottom - top + 1; }
     std::int32_t Columns() const { return right - left + 1; }
@@ -136,10 +141,14 @@ class CBlockReader::View final : public ICellView {
     }
 
     bool ValueText(std::u16string& text) override {
-        const Variant* format = Format();
         const Variant* value2 = reader_.BlockFact(Fact::Value2, row_, column_);
         const Variant* value = reader_.BlockFact(Fact::Value, row_, column_);
-        if (!format || !value2 || !value) {
+        if (!value2 || !value) {
+            return Single().ValueText(text);
+        }
+        const Variant anyFormat;
+        const Variant* format = ValueTextNeedsFormat(*value2, *value) ? Format() : &anyFormat;
+        if (!format) {
             return Single().ValueText(text);
         }
         ValueTextPlan plan = PlanValueText(*format, *value2, *value);
@@ -404,24 +413,58 @@ const Variant* CBlockReader::CellFormat(std::int32_t row, std::int32_t column) {
     if (format->IsString()) {
         return format;
     }
-    Block& b = *block_;
-    if (!format->IsNull() || b.Rows() == 1 || b.Columns() == 1 || !AreaOrigin()) {
+    if (!format->IsNull()) {
         return nullptr;  // the cell is asked itself
     }
-    // Formats differ inside the block: ask the cell's column of the block.
-    Read& read = b.columnFormats[column];
-    if (!read.tried) {
-        read.tried = true;
-        if (!sheet_) {
-            sheet_ = area_.Get(xl::range::kWorksheet).Object();
-        }
-        const Variant address(AbsoluteAddress(b.top, column, b.bottom, column));
-        const DispatchRef range = sheet_.Get(xl::worksheet::kRange, {address}).Object();
-        const InvokeResult r = range.Get(xl::range::kNumberFormat);
-        read.ok = r.ok() && r.value.IsString();
-        read.value = read.ok ? r.value : Variant();
+    // Formats differ inside the block. A format per column costs a call per column; formats that
+    // differ inside the column come for the whole block in one call, its XML text.
+    Block& b = *block_;
+    if (const Variant* f = XmlFormat(row, column, false)) {
+        return f;
     }
-    return read.ok ? &read.value : nullptr;
+    if (b.Rows() > 1 && b.Columns() > 1 && AreaOrigin()) {
+        Read& read = b.columnFormats[column];
+        if (!read.tried) {
+            read.tried = true;
+            if (!sheet_) {
+                sheet_ = area_.Get(xl::range::kWorksheet).Object();
+            }
+            const Variant address(AbsoluteAddress(b.top, column, b.bottom, column));
+            const DispatchRef range = sheet_.Get(xl::worksheet::kRange, {address}).Object();
+            const InvokeResult r = range.Get(xl::range::kNumberFormat);
+            read.ok = r.ok() && r.value.IsString();
+            read.value = read.ok ? r.value : Variant();
+        }
+        if (read.ok) {
+            return &read.value;
+        }
+    }
+    return XmlFormat(row, column, true);  // else the cell is asked itself
+}
+
+const Variant* CBlockReader::XmlFormat(std::int32_t row, std::int32_t column, bool read) {
+    Block& b = *block_;
+    if (!b.xmlTried && read) {
+        b.xmlTried = true;
+        // The text must agree with the block's Value2, cell for cell.
+        BlockFact(Fact::Value2, row, column);
+        if (b.range && b.value2.ok && b.value2.value.IsArray()) {
+            const InvokeResult r = b.range.Get(xl::range::kValue, {Variant(kValueXmlSpreadsheet)});
+            if (r.ok() && r.value.IsString()) {
+                b.xml = ReadBlockFormats(r.value.AsString(), b.value2.value.AsArray());
+            }
+            if (b.xml) {
+                for (const std::u16string& f : b.xml->formats) {
+                    b.xmlFormats.emplace_back(f);
+                }
+            }
+        }
+    }
+    if (!b.xml) {
+        return nullptr;
+    }
+    const std::u16string* f = b.xml->At(row - b.top, column - b.left);
+    return f ? &b.xmlFormats[static_cast<std::size_t>(f - b.xml->formats.data())] : nullptr;
 }
 
 }  // namespace gridmate

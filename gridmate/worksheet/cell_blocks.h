@@ -10,7 +10,12 @@
 //   columns a band of whole columns, from the cell asked for onwards in the walk's direction
 //   (backwards a band that ends at it). A row or column longer than the bound is read in pieces.
 // - A NumberFormat that differs inside the block comes back Null: the block is then asked again
-//   column by column, and a column that still differs cell by cell, only where a cell needs it.
+//   column by column, only where a cell needs it. When a column still differs, the formats of
+//   every cell come at once in the XML text of the block's Value with the data type
+//   xlRangeValueXMLSpreadsheet (block_formats.h); a cell whose format that text does not make
+//   certain, or every cell when the call fails, is asked itself.
+// - A value text needs the format only for a text, a number or an error: a logical value or a
+//   date shows its displayed text whatever the format.
 // - A displayed text is taken from the arrays only where it is certain: a text constant under the
 //   General or text format shows itself, an empty cell shows nothing. Every other cell (numbers,
 //   dates, logical values, errors, formulas, other formats) is asked for its Text, as is a value
@@ -67,8 +72,12 @@ class CBlockReader {
                                    std::int32_t right) const;
     // The block's answer for one fact at a cell; null when the block could not give it.
     const Variant* BlockFact(Fact fact, std::int32_t row, std::int32_t column);
-    // The cell's NumberFormat: of the block, else of its column, else of the cell itself.
+    // The cell's NumberFormat: of the block, else of its column or from the block's XML text;
+    // null when the cell is to be asked itself.
     const Variant* CellFormat(std::int32_t row, std::int32_t column);
+    // The cell's format from the block's XML text (read first when read is true); null when the
+    // text does not make it certain.
+    const Variant* XmlFormat(std::int32_t row, std::int32_t column, bool read);
     const DispatchRef& CellObject(std::int32_t row, std::int32_t column);
 
     std::int32_t maxBlockCells_;

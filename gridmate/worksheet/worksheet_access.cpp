@@ -219,6 +219,10 @@ ValueTextPlan PlanValueText(const Variant& format, const Variant& value2, const 
     return plan;
 }
 
+bool ValueTextNeedsFormat(const Variant& value2, const Variant& value) {
+    return !value.IsDate() && !value2.IsBool();
+}
+
 std::u16string ValueTextOf(const Variant& shown) {
     switch (shown.kind()) {
         case Variant::Kind::String:

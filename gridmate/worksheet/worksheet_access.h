@@ -63,6 +63,9 @@ struct ValueTextPlan {
     bool needsText = false;
 };
 ValueTextPlan PlanValueText(const Variant& format, const Variant& value2, const Variant& value);
+// False when the plan does not depend on the format: a logical value or a date shows its
+// displayed text whatever the format says.
+bool ValueTextNeedsFormat(const Variant& value2, const Variant& value);
 // A number that does not fit its column shows as "#" signs only ("####"): its Text tells nothing
 // of its value.
 bool IsColumnTooNarrowText(const Variant& shown);
