@@ -4,10 +4,12 @@
 // ss:Index where a row or a cell does not follow the one before, merged areas as ss:MergeAcross
 // and ss:MergeDown on their first cell (cut to the range) with the cells they cover left out, and
 // the built-in formats Excel knows by name written by that name.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xlsim/number_format.h"
 #include "xlsim/sim_objects.h"
@@ -123,121 +125,38 @@ InvokeResult RangeObj::ValueXml() const {
     if (a.CellCount() > 4'000'000) {
         return Fail(hr::kExcelError);
     }
-    // Styles by format, numbered as Excel numbers them, in the order of first use.
-    std::map<std::u16string, std::u16string> styles;
-    std::u16string styleText;
-    auto styleOf = [&](const std::u16string& format) -> std::u16string {
-        if (format.empty() || format == u"General") {
-            return {};
-        }
-        auto [it, added] = styles.try_emplace(format);
-        if (added) {
-            it->second = Ascii("s%d", static_cast<int>(62 + styles.size() - 1));
-            styleText +=
-                u"  <Style ss:ID=\"" + it->second + u"\">\r\n   <NumberFormat ss:Format=\"";
-            const std::u16string_view name = XmlFormatName(format);
-            Escape(styleText, name.empty() ? std::u16string_view(format) : name, true);
-            styleText += u"\"/>\r\n  </Style>\r\n";
-        }
-        return it->second;
-    };
-
-    std::u16string rows;
-    std::int32_t lastRow = 0;  // of the range, from 1
-    std::int32_t rowOpen = 0;
-    std::int32_t nextColumn = 0;  // where a cell without ss:Index would go
-    auto cellsOf = [&](std::int32_t row, std::int32_t column, const Cell* cell,
-                       const std::optional<CellRect>& merge) {
-        if (rowOpen != row) {
-            if (rowOpen) {
-                rows += u"   </Row>\r\n";
-            }
-            const std::int32_t index = row - a.top + 1;
-            rows += index == lastRow + 1 ? u"   <Row>\r\n"
-                                         : u"   <Row ss:Index=\"" + Ascii("%d", index) + u"\">\r\n";
-            rowOpen = row;
-            lastRow = index;
-            nextColumn = a.left;
-        }
-        rows += u"    <Cell";
-        if (column != nextColumn) {
-            rows += u" ss:Index=\"" + Ascii("%d", column - a.left + 1) + u"\"";
-        }
-        nextColumn = column + 1;
-        if (merge) {
-            const std::int32_t across = std::min(merge->right, a.right) - column;
-            const std::int32_t down = std::min(merge->bottom, a.bottom) - row;
-            if (across > 0) {
-                rows += u" ss:MergeAcross=\"" + Ascii("%d", across) + u"\"";
-                nextColumn += across;
-            }
-            if (down > 0) {
-                rows += u" ss:MergeDown=\"" + Ascii("%d", down) + u"\"";
-            }
-        }
-        const std::u16string style = cell ? styleOf(cell->numberFormat) : std::u16string();
-        if (!style.empty()) {
-            rows += u" ss:StyleID=\"" + style + u"\"";
-        }
-        if (cell && !cell->formula.empty()) {
-            rows += u" ss:Formula=\"";
-            Escape(rows, cell->formula, true);
-            rows += u"\"";
-        }
-        const auto [type, text] =
-            cell ? DataOf(*cell) : std::pair<std::u16string_view, std::u16string>();
-        const bool comment = cell && cell->comment;
-        if (type.empty() && !comment) {
-            rows += u"/>\r\n";
-            return;
-        }
-        rows += u">";
-        if (!type.empty()) {
-            rows += u"<Data ss:Type=\"" + std::u16string(type) + u"\">";
-            Escape(rows, text, false);
-            rows += u"</Data>";
-        }
-        if (comment) {
-            // A note's text is rich text of its own: Data in the HTML namespace.
-            rows += u"<Comment ss:Author=\"\"><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
-            Escape(rows, cell->comment->Text(), false);
-            rows += u"</ss:Data></Comment>";
-        }
-        rows += u"</Cell>\r\n";
-    };
-
-    // A merged area cut by the range starts at its first cell inside the range.
+    // A merged area cut by the range starts at its first cell inside the range; the cells it
+    // covers are left out.
     std::map<std::uint64_t, CellRect> mergeStarts;
     for (const CellRect& m : sheet_->merged) {
         if (const auto part = Intersection(m, a)) {
             mergeStarts.emplace(Sheet::Key(part->top, part->left), m);
         }
     }
-    auto merged = [&](std::int32_t row, std::int32_t column) -> std::optional<CellRect> {
-        const auto it = mergeStarts.find(Sheet::Key(row, column));
-        return it == mergeStarts.end() ? std::nullopt : std::optional<CellRect>(it->second);
+    // The cells written, row by row: stored cells in use and the merge starts.
+    struct Written {
+        std::uint64_t key;
+        const Cell* cell;
     };
-    auto covered = [&](std::int32_t row, std::int32_t column) {
-        const std::optional<CellRect> m = sheet_->MergedAreaAt(row, column);
-        return m && !merged(row, column);
-    };
-    // Stored cells and the merge starts that hold nothing, row by row.
-    std::map<std::uint64_t, const Cell*> written;
+    std::vector<Written> written;
     sheet_->ForEachStoredCell(a, [&](std::int32_t row, std::int32_t column, const Cell& cell) {
-        if (!covered(row, column) && !cell.IsUnused()) {
-            written.emplace(Sheet::Key(row, column), &cell);
+        const std::uint64_t key = Sheet::Key(row, column);
+        const bool covered = !mergeStarts.empty() && sheet_->MergedAreaAt(row, column) &&
+                             mergeStarts.count(key) == 0;
+        if (!covered && !cell.IsUnused()) {
+            written.push_back({key, &cell});
         }
     });
-    for (const auto& [key, m] : mergeStarts) {
-        written.emplace(key, nullptr);
-    }
-    for (const auto& [key, cell] : written) {
-        const auto row = static_cast<std::int32_t>(key >> 16);
-        const auto column = static_cast<std::int32_t>(key & 0xFFFF);
-        cellsOf(row, column, cell, merged(row, column));
-    }
-    if (rowOpen) {
-        rows += u"   </Row>\r\n";
+    if (!mergeStarts.empty()) {
+        for (const auto& [key, m] : mergeStarts) {
+            written.push_back({key, nullptr});
+        }
+        std::stable_sort(written.begin(), written.end(),
+                         [](const Written& x, const Written& y) { return x.key < y.key; });
+        written.erase(
+            std::unique(written.begin(), written.end(),
+                        [](const Written& x, const Written& y) { return x.key == y.key; }),
+            written.end());
     }
 
     std::u16string xml =
@@ -257,14 +176,100 @@ InvokeResult RangeObj::ValueXml() const {
         u"   <NumberFormat/>\r\n"
         u"   <Protection/>\r\n"
         u"  </Style>\r\n";
-    xml += styleText;
+    xml.reserve(xml.size() + 1024 + written.size() * 80);
+    // Styles by format, numbered as Excel numbers them, in the order of first use.
+    std::map<std::u16string_view, std::u16string> styles;
+    for (const Written& w : written) {
+        if (!w.cell || w.cell->numberFormat.empty() || w.cell->numberFormat == u"General") {
+            continue;
+        }
+        auto [it, added] = styles.try_emplace(w.cell->numberFormat);
+        if (added) {
+            it->second = Ascii("s%d", static_cast<int>(62 + styles.size() - 1));
+            xml += u"  <Style ss:ID=\"" + it->second + u"\">\r\n   <NumberFormat ss:Format=\"";
+            const std::u16string_view name = XmlFormatName(w.cell->numberFormat);
+            Escape(xml, name.empty() ? std::u16string_view(w.cell->numberFormat) : name, true);
+            xml += u"\"/>\r\n  </Style>\r\n";
+        }
+    }
     xml += u" </Styles>\r\n <Worksheet ss:Name=\"";
     Escape(xml, sheet_->name, true);
     xml += u"\">\r\n  <Table ss:ExpandedColumnCount=\"" +
            Ascii("%lld", static_cast<long long>(a.ColumnCount())) + u"\" ss:ExpandedRowCount=\"" +
            Ascii("%lld", static_cast<long long>(a.RowCount())) +
            u"\" x:FullColumns=\"1\"\r\n   x:FullRows=\"1\" ss:DefaultRowHeight=\"15\">\r\n";
-    xml += rows;
+
+    std::int32_t lastRow = 0;  // of the range, from 1
+    std::int32_t rowOpen = 0;
+    std::int32_t nextColumn = 0;  // where a cell without ss:Index would go
+    for (const Written& w : written) {
+        const auto row = static_cast<std::int32_t>(w.key >> 16);
+        const auto column = static_cast<std::int32_t>(w.key & 0xFFFF);
+        const Cell* cell = w.cell;
+        if (rowOpen != row) {
+            if (rowOpen) {
+                xml += u"   </Row>\r\n";
+            }
+            const std::int32_t index = row - a.top + 1;
+            if (index == lastRow + 1) {
+                xml += u"   <Row>\r\n";
+            } else {
+                xml += u"   <Row ss:Index=\"" + Ascii("%d", index) + u"\">\r\n";
+            }
+            rowOpen = row;
+            lastRow = index;
+            nextColumn = a.left;
+        }
+        xml += u"    <Cell";
+        if (column != nextColumn) {
+            xml += u" ss:Index=\"" + Ascii("%d", column - a.left + 1) + u"\"";
+        }
+        nextColumn = column + 1;
+        if (const auto m = mergeStarts.find(w.key); m != mergeStarts.end()) {
+            const std::int32_t across = std::min(m->second.right, a.right) - column;
+            const std::int32_t down = std::min(m->second.bottom, a.bottom) - row;
+            if (across > 0) {
+                xml += u" ss:MergeAcross=\"" + Ascii("%d", across) + u"\"";
+                nextColumn += across;
+            }
+            if (down > 0) {
+                xml += u" ss:MergeDown=\"" + Ascii("%d", down) + u"\"";
+            }
+        }
+        if (cell && !cell->numberFormat.empty() && cell->numberFormat != u"General") {
+            xml += u" ss:StyleID=\"" + styles[cell->numberFormat] + u"\"";
+        }
+        if (cell && !cell->formula.empty()) {
+            xml += u" ss:Formula=\"";
+            Escape(xml, cell->formula, true);
+            xml += u"\"";
+        }
+        const auto [type, text] =
+            cell ? DataOf(*cell) : std::pair<std::u16string_view, std::u16string>();
+        const bool comment = cell && cell->comment;
+        if (type.empty() && !comment) {
+            xml += u"/>\r\n";
+            continue;
+        }
+        xml += u">";
+        if (!type.empty()) {
+            xml += u"<Data ss:Type=\"";
+            xml += type;
+            xml += u"\">";
+            Escape(xml, text, false);
+            xml += u"</Data>";
+        }
+        if (comment) {
+            // A note's text is rich text of its own: Data in the HTML namespace.
+            xml += u"<Comment ss:Author=\"\"><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
+            Escape(xml, cell->comment->Text(), false);
+            xml += u"</ss:Data></Comment>";
+        }
+        xml += u"</Cell>\r\n";
+    }
+    if (rowOpen) {
+        xml += u"   </Row>\r\n";
+    }
     xml +=
         u"  </Table>\r\n"
         u"  <WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n"
