@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "gridmate/core/automation/excel_dispids.h"
 #include "gridmate/worksheet/block_formats.h"
@@ -465,6 +466,108 @@ const Variant* CBlockReader::XmlFormat(std::int32_t row, std::int32_t column, bo
     }
     const std::u16string* f = b.xml->At(row - b.top, column - b.left);
     return f ? &b.xmlFormats[static_cast<std::size_t>(f - b.xml->formats.data())] : nullptr;
+}
+
+// ---- the displayed texts of scattered cells ----
+
+namespace {
+
+// A single cell's A1 address, with or without "$" signs.
+bool ParseCellAddress(std::u16string_view a, std::int32_t& row, std::int32_t& column) {
+    std::size_t i = 0;
+    auto dollar = [&] {
+        if (i < a.size() && a[i] == u'$') {
+            ++i;
+        }
+    };
+    dollar();
+    column = 0;
+    const std::size_t lettersAt = i;
+    while (i < a.size() && i - lettersAt < 3 && a[i] >= u'A' && a[i] <= u'Z') {
+        column = column * 26 + (a[i++] - u'A' + 1);
+    }
+    if (i == lettersAt || column > 16384) {
+        return false;
+    }
+    dollar();
+    row = 0;
+    const std::size_t digitsAt = i;
+    while (i < a.size() && i - digitsAt < 7 && a[i] >= u'0' && a[i] <= u'9') {
+        row = row * 10 + (a[i++] - u'0');
+    }
+    return i > digitsAt && i == a.size() && row >= 1 && row <= 1048576;
+}
+
+}  // namespace
+
+std::vector<std::u16string> ReadDisplayedTexts(std::u16string_view sheetName,
+                                               const std::vector<std::u16string>& addresses) {
+    const WorksheetAccess& access = WorksheetAccess::Instance();
+    std::vector<std::u16string> texts(addresses.size());
+    std::vector<bool> read(addresses.size(), false);
+    struct Spot {
+        std::size_t index;
+        std::int32_t row;
+        std::int32_t column;
+    };
+    std::vector<Spot> spots;
+    DispatchRef sheet;
+    if (access.BlockReads() && !sheetName.empty() && !addresses.empty()) {
+        sheet = access.FindWorksheet(DispatchRef(), sheetName);
+    }
+    if (sheet) {
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            Spot s{i, 0, 0};
+            if (ParseCellAddress(addresses[i], s.row, s.column)) {
+                spots.push_back(s);
+            }
+        }
+    }
+    std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    // Bands of rows whose bounding rectangle stays within the block bound, each read as one area.
+    const std::int64_t limit = access.BlockCellLimit();
+    for (std::size_t first = 0; first < spots.size();) {
+        std::int32_t top = spots[first].row, bottom = top;
+        std::int32_t left = spots[first].column, right = left;
+        std::size_t end = first + 1;
+        for (; end < spots.size(); ++end) {
+            const std::int32_t l = std::min(left, spots[end].column);
+            const std::int32_t r = std::max(right, spots[end].column);
+            if (std::int64_t{spots[end].row - top + 1} * (r - l + 1) > limit) {
+                break;
+            }
+            bottom = spots[end].row;
+            left = l;
+            right = r;
+        }
+        std::u16string address = u"$" + ColumnLetters(left) + u"$" + Number(top);
+        if (bottom != top || right != left) {
+            address += u":$" + ColumnLetters(right) + u"$" + Number(bottom);
+        }
+        const DispatchRef area = sheet.Get(xl::worksheet::kRange, {Variant(address)}).Object();
+        if (area) {
+            CBlockReader reader;
+            reader.SetArea(area, bottom - top + 1, right - left + 1, false);
+            for (std::size_t k = first; k < end; ++k) {
+                const Spot& s = spots[k];
+                std::u16string& text = texts[s.index];
+                if (!reader.At(s.row - top + 1, s.column - left + 1, true).DisplayedText(text)) {
+                    text.clear();
+                }
+                read[s.index] = true;
+            }
+        }
+        first = end;
+    }
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (!read[i]) {
+            const DispatchRef cell = access.FindRange(addresses[i], sheetName, u"");
+            texts[i] = cell ? access.DisplayedText(cell) : std::u16string();
+        }
+    }
+    return texts;
 }
 
 }  // namespace gridmate

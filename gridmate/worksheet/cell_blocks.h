@@ -96,4 +96,12 @@ class CBlockReader {
     std::unique_ptr<View> view_;
 };
 
+// The displayed texts of cells of one sheet, each given by its A1 address ("$B$3"), as
+// WorksheetAccess::DisplayedText of FindRange(address, sheetName) reads them one by one (empty
+// when a text cannot be read). Single cells are read through CBlockReader over the rectangles
+// they lie in (each within the block bound); any other address (an area, several parts), and
+// every cell when the sheet cannot be found by its name, is read by itself.
+std::vector<std::u16string> ReadDisplayedTexts(std::u16string_view sheetName,
+                                               const std::vector<std::u16string>& addresses);
+
 }  // namespace gridmate

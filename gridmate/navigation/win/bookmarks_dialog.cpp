@@ -3,8 +3,10 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "gridmate/resources/resource_ids.h"
+#include "gridmate/worksheet/cell_blocks.h"
 #include "gridmate/worksheet/worksheet_access.h"
 
 namespace gridmate::win {
@@ -66,8 +68,10 @@ void CBookmarksDialog::Rebuild(const BookmarkMap& bookmarks) {
     for (const auto& [sheet, addresses] : bookmarks) {
         const std::wstring group = Wide(sheet);
         grid_.AddGroup(group);
-        for (const std::u16string& address : addresses) {
-            grid_.AddRow(group, Wide(address), ShownText(sheet, address));
+        // The sheet's texts at once, read in blocks.
+        const std::vector<std::u16string> texts = ReadDisplayedTexts(sheet, addresses);
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            grid_.AddRow(group, Wide(addresses[i]), Wide(texts[i]));
         }
     }
     grid_.FitColumns();
