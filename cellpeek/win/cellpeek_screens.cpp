@@ -1,10 +1,11 @@
 // cellpeek_screens.exe: the Cellpeek control alone in a window, on a row with formulas and values,
 // for scripts/screenshot. When the window is ready it writes "window <left> <top> <width>
 // <height>" to the file GM_SCREENSHOT_REPORT names (or standard output) and stays open until the
-// file GM_SCREENSHOT_DONE names exists, at most 60 seconds.
+// file GM_SCREENSHOT_DONE names exists, at most 60 seconds. With "scrolled", a long row of 60
+// cells paged down twice, so that the rows in view got their windows while scrolling.
 //
 //   scripts/screenshot --dpi 144 docs/images/cellpeek-144.png
-//   build/windows/bin/cellpeek_screens.exe
+//   build/windows/bin/cellpeek_screens.exe [scrolled]
 #include <windows.h>
 
 #include <cstdio>
@@ -78,7 +79,8 @@ void Add(gridmate::cellpeek::CDataListWnd& list, const wchar_t* key, const wchar
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    const bool scrolled = commandLine != nullptr && std::wstring(commandLine) == L"scrolled";
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     OleInitialize(nullptr);
     WNDCLASSW windowClass{};
@@ -110,14 +112,37 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ShowWindow(host, SW_SHOWNORMAL);
 
     auto& list = control->View()->List();
-    Add(list, L"$A$4", L"A4", L"South", L"");
-    Add(list, L"$B$4", L"B4", L"980.00", L"");
-    Add(list, L"$C$4", L"C4", L"1,105.00", L"");
-    Add(list, L"$F$4", L"F4", L"4,505.25", L"=SUM(B4:E4)");
-    Add(list, L"$G$4", L"G4", L"18.1%", L"=IF($F$8=0,\"\",F4/$F$8)");
-    Add(list, L"$H$4", L"H4", L"Checked against the regional report", L"");
-    list.SetCurrentDataItem(L"$F$4");
-    Pump(400);
+    if (scrolled) {
+        for (int i = 0; i < 60; ++i) {
+            const std::wstring column =
+                i < 26 ? std::wstring(1, static_cast<wchar_t>(L'A' + i))
+                       : std::wstring(1, static_cast<wchar_t>(L'A' + i / 26 - 1)) +
+                             static_cast<wchar_t>(L'A' + i % 26);
+            const std::wstring title = column + L"9";
+            const std::wstring value = std::to_wstring(100 + i * 7) + L".00";
+            const std::wstring formula =
+                i % 3 == 2 ? L"=SUM(" + column + L"2:" + column + L"8)" : std::wstring();
+            Add(list, (L"$" + column + L"$9").c_str(), title.c_str(), value.c_str(),
+                formula.c_str());
+        }
+        list.SetCurrentDataItem(L"$Z$9");
+        Pump(400);
+        list.ScrollVertically(0);
+        for (int page = 0; page < 2; ++page) {
+            SendMessageW(list.Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+            Pump(100);
+        }
+        Pump(300);
+    } else {
+        Add(list, L"$A$4", L"A4", L"South", L"");
+        Add(list, L"$B$4", L"B4", L"980.00", L"");
+        Add(list, L"$C$4", L"C4", L"1,105.00", L"");
+        Add(list, L"$F$4", L"F4", L"4,505.25", L"=SUM(B4:E4)");
+        Add(list, L"$G$4", L"G4", L"18.1%", L"=IF($F$8=0,\"\",F4/$F$8)");
+        Add(list, L"$H$4", L"H4", L"Checked against the regional report", L"");
+        list.SetCurrentDataItem(L"$F$4");
+        Pump(400);
+    }
     Report(host);
 
     const ULONGLONG end = GetTickCount64() + 60000;
