@@ -9,8 +9,10 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cellpeek/resources/cellpeek_idl.h"
@@ -871,6 +873,142 @@ std::wstring TabText(HWND dialog) {
         return L"<none>";
     }
     return text;
+}
+
+// The Properties verb shows the control's page in a modal frame, when COM can make the page (Wine
+// finds no class registered for the user: the test offers the page's class object itself). The
+// frame runs its own loop, so a second thread finds it among the test thread's windows, reads it
+// and cancels it. Without the page no frame shows: one without it could not be cancelled.
+TEST_F(CellpeekControl, ThePropertiesVerbShowsThePageInAFrameThatCloses) {
+    using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    auto getClassObject = Export<GetClassObjectFunction>(module_.Get(), "DllGetClassObject");
+    ASSERT_NE(getClassObject, nullptr);
+    ComPtr<IClassFactory> pages;
+    ASSERT_EQ(getClassObject(CLSID_CellpeekPropPage, IID_IClassFactory,
+                             reinterpret_cast<void**>(pages.Receive())),
+              S_OK);
+    for (const bool offered : {false, true}) {
+        SCOPED_TRACE(offered ? "page offered" : "no page");
+        DWORD cookie = 0;
+        if (offered) {
+            ASSERT_EQ(CoRegisterClassObject(CLSID_CellpeekPropPage, pages.Get(),
+                                            CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                      S_OK);
+        } else {
+            IUnknown* probe = nullptr;
+            if (SUCCEEDED(CoCreateInstance(CLSID_CellpeekPropPage, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_IUnknown, reinterpret_cast<void**>(&probe)))) {
+                probe->Release();
+                continue;  // registered where COM looks (Windows): nothing to show here
+            }
+        }
+        ComPtr<IOleObject> control = Activate();
+        ASSERT_TRUE(control);
+        struct Seen {
+            DWORD thread = GetCurrentThreadId();
+            std::atomic<bool> returned{false};
+            HWND frame = nullptr;
+            std::wstring title;
+            std::wstring tab;
+            bool pageShown = false;
+        } seen;
+        std::thread closer([&seen] {
+            for (int attempt = 0; attempt < 150 && !seen.returned; ++attempt) {
+                Sleep(100);
+                HWND frame = nullptr;
+                EnumThreadWindows(
+                    seen.thread,
+                    [](HWND window, LPARAM data) -> BOOL {
+                        wchar_t name[16] = {};
+                        GetClassNameW(window, name, 16);
+                        if (std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+                            *reinterpret_cast<HWND*>(data) = window;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&frame));
+                if (frame == nullptr) {
+                    continue;
+                }
+                if (seen.frame == nullptr) {
+                    seen.frame = frame;
+                    seen.title = WindowText(frame);
+                    seen.tab = TabText(frame);
+                    // The page is a dialog of its own inside the frame's page.
+                    for (const HWND child : ChildrenOfClass(frame, L"#32770")) {
+                        seen.pageShown = seen.pageShown || IsWindowVisible(child);
+                    }
+                }
+                PostMessageW(frame, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        const HRESULT hr = control->DoVerb(OLEIVERB_PROPERTIES, nullptr,
+                                           static_cast<IOleClientSite*>(sites_.back().Get()), 0,
+                                           host_.Get(), nullptr);
+        seen.returned = true;
+        closer.join();
+        if (offered) {
+            EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+            EXPECT_EQ(hr, S_OK);
+            ASSERT_NE(seen.frame, nullptr);
+            EXPECT_NE(seen.title.find(L"Cellpeek Control"), std::wstring::npos)
+                << Narrow(seen.title);
+            EXPECT_EQ(seen.tab, L"General");
+            EXPECT_TRUE(seen.pageShown);
+            EXPECT_FALSE(IsWindow(seen.frame));
+        } else {
+            EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+            EXPECT_EQ(seen.frame, nullptr);
+        }
+        // The control is still in place and answers.
+        EXPECT_TRUE(IsWindowVisible(ControlWindow(control)));
+        EXPECT_EQ(AddItem(control, L"A1", L"A1", L"1", L""), S_OK);
+    }
+}
+
+// An inactive control is drawn by its container through IViewObject2: a face with its name.
+TEST_F(CellpeekControl, DrawPaintsThePlaceholderIntoAMemoryDc) {
+    ComPtr<IViewObject2> view = Create().As<IViewObject2>(IID_IViewObject2);
+    ASSERT_TRUE(view);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 60);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 200, 60};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const RECTL bounds{20, 10, 180, 50};
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
+                         nullptr, 0),
+              S_OK);
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    const COLORREF frame = GetSysColor(COLOR_3DSHADOW);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 255, 255));  // outside the bounds: untouched
+    EXPECT_EQ(GetPixel(dc, 185, 55), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 20, 10), frame);  // the frame
+    EXPECT_EQ(GetPixel(dc, 179, 49), frame);
+    EXPECT_EQ(GetPixel(dc, 22, 12), face);  // the face
+    // The name is written in the middle: some pixels there are neither face nor frame.
+    int text = 0;
+    for (int x = 40; x < 160; ++x) {
+        for (int y = 20; y < 40; ++y) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            text += pixel != face && pixel != frame ? 1 : 0;
+        }
+    }
+    EXPECT_GT(text, 20);
+    // Other aspects and missing arguments are refused, drawing nothing.
+    EXPECT_EQ(
+        view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0),
+        DV_E_DVASPECT);
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, nullptr, nullptr,
+                         nullptr, 0),
+              E_INVALIDARG);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 // The language rule: a library <module folder>\Cellpeek<language>.dll for the thread locale's

@@ -963,6 +963,15 @@ HRESULT CCellpeekCtrl::ShowProperties(HWND parent) {
     }
     IUnknown* self = Unknown();
     CLSID page = CLSID_CellpeekPropPage;
+    // The frame makes the page by its class and shows itself without it when that fails: a frame
+    // the user could not even cancel. The page must be available first.
+    win::ComPtr<IPropertyPage> available;
+    const HRESULT made = CoCreateInstance(page, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                          reinterpret_cast<void**>(available.Receive()));
+    if (FAILED(made)) {
+        return made;
+    }
+    available.Reset();
     const std::wstring caption = ResourceString(win::ThisModule(), IDS_CELLPEEK_TYPE_NAME);
     if (frame_) {
         frame_->EnableModeless(FALSE);
