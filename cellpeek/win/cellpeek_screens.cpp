@@ -2,16 +2,21 @@
 // for scripts/screenshot. When the window is ready it writes "window <left> <top> <width>
 // <height>" to the file GM_SCREENSHOT_REPORT names (or standard output) and stays open until the
 // file GM_SCREENSHOT_DONE names exists, at most 60 seconds. With "scrolled", a long row of 60
-// cells paged down twice, so that the rows in view got their windows while scrolling.
+// cells paged down twice, so that the rows in view got their windows while scrolling. With
+// "properties", the control's Properties frame (reported by a second thread, as the frame is
+// modal, and cancelled once photographed).
 //
 //   scripts/screenshot --dpi 144 docs/images/cellpeek-144.png
-//   build/windows/bin/cellpeek_screens.exe [scrolled]
+//   build/windows/bin/cellpeek_screens.exe [scrolled|properties]
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "cellpeek/resources/cellpeek_idl.h"
 #include "cellpeek/win/cellpeek_ctrl.h"
+#include "cellpeek/win/cellpeek_module.h"
 #include "gridmate/core/automation/win/com_ptr.h"
 
 namespace {
@@ -80,7 +85,8 @@ void Add(gridmate::cellpeek::CDataListWnd& list, const wchar_t* key, const wchar
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-    const bool scrolled = commandLine != nullptr && std::wstring(commandLine) == L"scrolled";
+    const std::wstring mode = commandLine != nullptr ? commandLine : L"";
+    const bool scrolled = mode == L"scrolled";
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     OleInitialize(nullptr);
     WNDCLASSW windowClass{};
@@ -143,7 +149,53 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
         list.SetCurrentDataItem(L"$F$4");
         Pump(400);
     }
-    Report(host);
+    if (mode == L"properties") {
+        // The frame makes the page through COM: this program offers its class.
+        gridmate::win::ComPtr<IClassFactory> pages;
+        DWORD cookie = 0;
+        if (FAILED(gridmate::cellpeek::CCellpeekModule::GetClassObject(
+                CLSID_CellpeekPropPage, IID_IClassFactory,
+                reinterpret_cast<void**>(pages.Receive()))) ||
+            FAILED(CoRegisterClassObject(CLSID_CellpeekPropPage, pages.Get(), CLSCTX_INPROC_SERVER,
+                                         REGCLS_MULTIPLEUSE, &cookie))) {
+            return 1;
+        }
+        const DWORD thread = GetCurrentThreadId();
+        std::thread photographer([thread, host] {
+            const ULONGLONG end = GetTickCount64() + 60000;
+            HWND sheet = nullptr;
+            while (sheet == nullptr && GetTickCount64() < end) {
+                Sleep(100);
+                EnumThreadWindows(
+                    thread,
+                    [](HWND window, LPARAM data) -> BOOL {
+                        wchar_t name[16] = {};
+                        GetClassNameW(window, name, 16);
+                        if (std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+                            *reinterpret_cast<HWND*>(data) = window;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&sheet));
+            }
+            if (sheet == nullptr) {
+                return;
+            }
+            Sleep(300);
+            Report(sheet);
+            while (IsWindow(sheet) && !Done(end)) {
+                Sleep(50);
+            }
+            PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(host, WM_CLOSE, 0, 0);
+        });
+        control->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, host, nullptr);
+        photographer.join();
+        CoRevokeClassObject(cookie);
+    } else {
+        Report(host);
+    }
 
     const ULONGLONG end = GetTickCount64() + 60000;
     while (IsWindow(host) && !Done(end)) {
