@@ -22,7 +22,8 @@ struct CProgressDialog::Shared {
     std::atomic<bool> delayPassed{false};
     std::atomic<bool> everShown{false};
     std::atomic<bool> hiddenByCaller{false};
-    win::UniqueKernelHandle ready;  // set once the thread has its queue (and window, if any)
+    std::atomic<bool> stopping{false};  // set before Stop posts WM_QUIT
+    win::UniqueKernelHandle ready;      // set once the thread has its queue (and window, if any)
 };
 
 namespace {
@@ -107,6 +108,25 @@ class ProgressWindow final : public CDialog {
     UniqueIcon smallIcon_;
 };
 
+// Waits for handle, answering the messages other threads send to this one meanwhile (posted
+// messages stay queued). WAIT_OBJECT_0, or WAIT_TIMEOUT / WAIT_FAILED.
+DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (;;) {
+        DWORD left = INFINITE;
+        if (milliseconds != INFINITE) {
+            const ULONGLONG now = GetTickCount64();
+            left = now >= end ? 0 : static_cast<DWORD>(end - now);
+        }
+        const DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, left, QS_SENDMESSAGE, 0);
+        if (result != WAIT_OBJECT_0 + 1) {
+            return result;
+        }
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers them
+    }
+}
+
 // Frees the texts of the progress messages still queued for the thread or its window.
 void DrainProgress() {
     MSG msg;
@@ -134,7 +154,8 @@ DWORD WINAPI Worker(void* parameter) {
         } else {
             shared->window = window.Handle();
             SetEvent(shared->ready.Get());
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            // A Stop whose WM_QUIT came before this thread had a queue is seen here.
+            while (!shared->stopping && GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 if (msg.hwnd == nullptr && msg.message == CProgressDialog::kProgressMessage) {
                     window.OnProgress(msg.wParam, msg.lParam);
                     continue;
@@ -183,7 +204,7 @@ void CProgressDialog::Start() {
         return;
     }
     // Posts need the thread's queue; a thread that does not come up in time gets none.
-    WaitForSingleObject(shared_->ready.Get(), kStopWaitMs);
+    WaitAnsweringSentMessages(shared_->ready.Get(), kStartWaitMs);
 }
 
 bool CProgressDialog::Post(int percent, std::u16string* text) {
@@ -248,10 +269,9 @@ void CProgressDialog::Stop() {
     if (!thread_) {
         return;
     }
+    shared_->stopping = true;
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    // A thread that does not answer within the wait is left to end by itself: it holds its own
-    // share of what it uses.
-    WaitForSingleObject(thread_.Get(), kStopWaitMs);
+    WaitAnsweringSentMessages(thread_.Get(), INFINITE);
     thread_.Reset();
     threadId_ = 0;
 }

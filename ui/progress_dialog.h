@@ -8,9 +8,10 @@
 //   ... progress.PostProgress(percent); if (progress.IsCancelled()) break; ...
 //   progress.Stop();                      // or the destructor
 //
-// Stop asks the thread to end and waits for it at most a second; a thread that does not answer is
-// left to end by itself (never killed: that could leave its window and memory behind). What the
-// thread uses is shared with it, so it outlives the object safely.
+// Stop asks the thread to end and waits until it has ended, answering meanwhile the messages other
+// threads send to the caller's thread (the progress window hiding moves the activation to a
+// window of Excel's thread, which the system tells with sent messages); posted messages, the
+// user's input among them, stay queued. No progress thread outlives its object.
 #pragma once
 
 #include <windows.h>
@@ -30,7 +31,8 @@ class CProgressDialog final : public IProgressSink {
     static constexpr UINT kProgressMessage = WM_USER + 2;
     static constexpr UINT_PTR kShowTimer = 100;
     static constexpr UINT kShowDelayMs = 500;
-    static constexpr DWORD kStopWaitMs = 1000;
+    // How long Start waits for the thread's queue and window.
+    static constexpr DWORD kStartWaitMs = 1000;
 
     // The window is made from templateId of module (null: the module holding this code), with the
     // bar 1012, the static text 1167 and Cancel (2).
@@ -47,7 +49,7 @@ class CProgressDialog final : public IProgressSink {
     void Hide() override;
     void Show() override;
 
-    // Ends the thread (waiting at most kStopWaitMs); harmless when it was never started.
+    // Ends the thread and waits for it; harmless when it was never started.
     void Stop();
 
     bool Started() const { return static_cast<bool>(thread_); }

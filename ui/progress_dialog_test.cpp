@@ -1,7 +1,7 @@
 // The progress window on its own thread, with the module's template 377: hidden for the first
-// 500 ms, the bar showing percentages or texts, Cancel setting the flag the work reads, and a
-// worker that does not answer holding its creator no longer than about a second. Every test
-// counts the process's threads and handles before and after: nothing may be left behind.
+// 500 ms, the bar showing percentages or texts, Cancel setting the flag the work reads, and Stop
+// returning only once the thread has ended, even when it stalls or waits for its creator. Every
+// test counts the process's threads and handles before and after: nothing may be left behind.
 #include "ui/progress_dialog.h"
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -77,7 +78,7 @@ class ProgressDialogTest : public ::testing::Test {
         ASSERT_GT(handles_, 0u);
     }
     void TearDown() override {
-        // Threads that were left to end by themselves have ended, and took everything with them.
+        // No thread or handle is left behind.
         EXPECT_TRUE(Eventually([&] { return ThreadCount() == threads_; }, 10000))
             << ThreadCount() << " threads, " << threads_ << " before";
         EXPECT_TRUE(Eventually([&] { return HandleCount() <= handles_; }, 10000))
@@ -168,36 +169,67 @@ TEST_F(ProgressDialogTest, PostsBeforeStartOrAfterStopAreDropped) {
     EXPECT_FALSE(progress.IsCancelled());
 }
 
-// Makes the progress thread stop answering for a while: a message hook of that thread sleeps
-// when it sees the message kStall.
+// What the progress thread does when its message hook sees kStall: sleeps for a while, or sends a
+// message to a window of the test's thread, which is inside Stop by then, and waits for the
+// answer (as the system does when the hidden progress window's activation moves to Excel).
 constexpr UINT kStall = WM_APP + 7;
+constexpr UINT kAsk = WM_APP + 8;
+std::atomic<HWND> askedWindow{nullptr};  // null: sleep
+std::atomic<int> answers{0};
+
 LRESULT CALLBACK StallingHook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && msg != nullptr && msg->message == kStall) {
-        Sleep(3000);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg != nullptr && msg->message == kStall) {
+        if (const HWND window = askedWindow) {
+            SendMessageW(window, kAsk, 0, 0);
+        } else {
+            Sleep(1500);
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST_F(ProgressDialogTest, AWorkerThatDoesNotAnswerHoldsItsCreatorAboutASecond) {
-    HHOOK hook = nullptr;
-    {
+LRESULT CALLBACK AskedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kAsk) {
+        ++answers;
+        return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ProgressDialogTest, StopReturnsOnlyOnceTheThreadHasEndedAndAnswersItMeanwhile) {
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &AskedWindowProc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"ProgressDialogTestAsked";
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    const HWND asked = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, cls.hInstance, nullptr);
+    ASSERT_NE(asked, nullptr);
+    for (const HWND ask : {HWND{nullptr}, asked}) {
+        // (no SCOPED_TRACE: on Windows it starts a thread of GoogleTest's own)
+        const char* what = ask != nullptr ? "the worker waits for the caller" : "the worker sleeps";
+        askedWindow = ask;
+        answers = 0;
         CProgressDialog progress;
         progress.Start();
-        hook = SetWindowsHookExW(WH_GETMESSAGE, &StallingHook, nullptr, progress.ThreadId());
+        const HHOOK hook =
+            SetWindowsHookExW(WH_GETMESSAGE, &StallingHook, nullptr, progress.ThreadId());
         ASSERT_NE(hook, nullptr);
+        const win::UniqueKernelHandle thread(OpenThread(SYNCHRONIZE, FALSE, progress.ThreadId()));
+        ASSERT_TRUE(thread);
         PostThreadMessageW(progress.ThreadId(), kStall, 0, 0);
-        Sleep(100);  // the worker is asleep in the hook now
+        Sleep(100);  // the worker is in the hook now
         progress.PostProgressText(50, u"queued behind the stall");
 
-        const ULONGLONG before = GetTickCount64();
         progress.Stop();
-        const ULONGLONG waited = GetTickCount64() - before;
-        // It did not wait for the whole stall.
-        EXPECT_LT(waited, 2500u);
-    }  // the object goes while its thread still sleeps
-    // The thread wakes, ends and frees what it still held (TearDown counts it).
-    UnhookWindowsHookEx(hook);
+        EXPECT_EQ(WaitForSingleObject(thread.Get(), 0), WAIT_OBJECT_0) << what;
+        EXPECT_EQ(ThreadCount(), threads_) << what;
+        EXPECT_EQ(answers.load(), ask != nullptr ? 1 : 0) << what;
+        UnhookWindowsHookEx(hook);
+    }
+    DestroyWindow(asked);
+    UnregisterClassW(cls.lpszClassName, cls.hInstance);
 }
 
 }  // namespace
