@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -188,10 +189,38 @@ TEST_F(SelectionDialogsTest, UndoRedoAndResetSelection) {
     EXPECT_EQ(Narrow(driver_->SelectionAddress()), "Sheet1!$D$4");
 }
 
-// Off for now: since the overlays landed, the progress window of this long Apply is not seen by
-// the hand below under Wine and the test runs for minutes; the same rule is tested natively
-// (SelectMatchesTest.WithNothingOnCancelACancelledApplyLeavesTheSelection).
-TEST_F(SelectionDialogsTest, DISABLED_CancelInTheMiddleOfALongApplyLeavesTheSelection) {
+// The progress window of a long operation: a visible top-level window captioned "Progress" of
+// another thread of this process than Excel's. Found without sending a message to any window
+// (Excel's thread is busy with the operation and would answer none).
+struct ProgressSearch {
+    DWORD excelThread = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindProgress(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<ProgressSearch*>(data);
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || thread == search->excelThread ||
+        !IsWindowVisible(window)) {
+        return TRUE;
+    }
+    wchar_t text[32] = {};
+    InternalGetWindowText(window, text, 32);
+    if (std::wstring_view(text) == L"Progress") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisibleProgressWindow(DWORD excelThread) {
+    ProgressSearch search{excelThread, nullptr};
+    EnumWindows(&FindProgress, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(SelectionDialogsTest, CancelInTheMiddleOfALongApplyLeavesTheSelection) {
     Sheet& sheet = *book_.FindSheet(u"Sheet1");
     for (std::int32_t row = 1; row <= 200000; ++row) {
         sheet.SetCellValue(row, 2, Variant(u"x"));
@@ -201,14 +230,14 @@ TEST_F(SelectionDialogsTest, DISABLED_CancelInTheMiddleOfALongApplyLeavesTheSele
     ASSERT_NE(dialog, nullptr);
     driver_->TypeInto(dialog, IDC_PARAM1, L"x");
     // A hand on the progress window's Cancel as soon as it shows.
+    const DWORD excelThread = GetCurrentThreadId();
     std::atomic<bool> stop{false};
-    std::atomic<bool> cancelled{false};
+    std::atomic<HWND> cancelled{nullptr};
     std::thread hand([&] {
         while (!stop) {
-            const HWND progress = FindWindowW(nullptr, L"Progress");
-            if (progress != nullptr && IsWindowVisible(progress)) {
-                PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                cancelled = true;
+            if (const HWND progress = VisibleProgressWindow(excelThread)) {
+                PostMessageW(GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
+                cancelled = progress;
                 return;
             }
             Sleep(20);
@@ -217,8 +246,10 @@ TEST_F(SelectionDialogsTest, DISABLED_CancelInTheMiddleOfALongApplyLeavesTheSele
     EXPECT_EQ(Apply(dialog), "Sheet1!$D$4");
     stop = true;
     hand.join();
-    EXPECT_TRUE(cancelled.load());
+    ASSERT_NE(cancelled.load(), nullptr);
     EXPECT_EQ(Result(dialog), L"0 cells selected");
+    // The progress window and its thread ended with the Apply.
+    EXPECT_FALSE(IsWindow(cancelled.load()));
 }
 
 TEST_F(SelectionDialogsTest, ModifySelectionTakesTheHelpersPlaceAndMovesTheSelection) {
