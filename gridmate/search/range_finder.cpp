@@ -229,11 +229,12 @@ FindStatus CRangeFinder::ReportProgress(bool enteredArea) {
             params_.byColumns ? (column_ - 1) * rows + row_ : (row_ - 1) * columns + column_;
         percent += visited * 100 / (rows * columns * n);
     }
-    if (percent == lastPercent) {
-        return FindOk;
+    if (percent != lastPercent) {
+        lastPercent = static_cast<int>(percent);
+        progress_->PostProgress(lastPercent);
     }
-    lastPercent = static_cast<int>(percent);
-    progress_->PostProgress(lastPercent);
+    // Read at every cell, not only when the percentage moves: Cancel takes effect at once,
+    // however many cells a percent is.
     return progress_->IsCancelled() ? FindCancelled : FindOk;
 }
 

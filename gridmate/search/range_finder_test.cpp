@@ -581,7 +581,9 @@ class RecordingProgress : public IProgressSink {
   public:
     void PostProgress(int percent) override {
         posts.push_back(percent);
-        cancelled = cancelAfter > 0 && static_cast<int>(posts.size()) >= cancelAfter;
+        if (cancelAfter > 0 && static_cast<int>(posts.size()) >= cancelAfter) {
+            cancelled = true;
+        }
     }
     void PostProgressText(int percent, const std::u16string&) override { PostProgress(percent); }
     bool IsCancelled() const override { return cancelled; }
@@ -627,7 +629,7 @@ TEST_F(RangeFinderTest, ProgressIsPostedWhenThePercentageChanges) {
     EXPECT_EQ(LastProgressPercent(), 100);
 }
 
-TEST_F(RangeFinderTest, CancelStopsAtTheNextChangeOfThePercentage) {
+TEST_F(RangeFinderTest, ACancelSeenWithAPostStopsTheWalkThere) {
     sheet1.SetValue(u"A1:A10", Variant(u"x"));
     FindStatus last = FindOk;
     std::u16string found;
@@ -637,6 +639,25 @@ TEST_F(RangeFinderTest, CancelStopsAtTheNextChangeOfThePercentage) {
     // Each cell is its own 10 percent; the third post (on reaching A3) cancels.
     EXPECT_EQ(posts, (std::vector<int>{0, 20, 30}));
     EXPECT_EQ(found, u"A1 A2 ");
+}
+
+TEST_F(RangeFinderTest, ACancelBetweenTwoPostsIsSeenAtTheNextCell) {
+    // Ten cells to a percent: the flag is read before the next percentage comes.
+    sheet1.SetValue(u"A1:A1000", Variant(u"x"));
+    RecordingProgress progress;
+    CRangeFinder finder(Search(IDS_CRIT_CONTAINS, u"x", u"A1:A1000"));
+    finder.AttachProgress(&progress);
+    ASSERT_EQ(finder.Prepare(true), FindOk);
+    RangeDataPtr match;
+    FindStatus status = FindOk;
+    int found = 0;
+    while ((status = finder.FindNext(true, match)) == FindFound) {
+        if (++found == 3) {
+            progress.cancelled = true;  // the user presses Cancel
+        }
+    }
+    EXPECT_EQ(status, FindCancelled);
+    EXPECT_EQ(found, 3);
 }
 
 TEST_F(RangeFinderTest, ProgressOverSeveralAreasStaysWithinTheirShares) {
