@@ -6,14 +6,12 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 #include "gridmate/resources/resource_ids.h"
+#include "testing/win/progress_hand.h"
 #include "testing/win/registry_restore.h"
 #include "xlsim/win/host_driver.h"
 #include "xlsim/win/visible_host.h"
@@ -189,37 +187,6 @@ TEST_F(SelectionDialogsTest, UndoRedoAndResetSelection) {
     EXPECT_EQ(Narrow(driver_->SelectionAddress()), "Sheet1!$D$4");
 }
 
-// The progress window of a long operation: a visible top-level window captioned "Progress" of
-// another thread of this process than Excel's. Found without sending a message to any window
-// (Excel's thread is busy with the operation and would answer none).
-struct ProgressSearch {
-    DWORD excelThread = 0;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindProgress(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<ProgressSearch*>(data);
-    DWORD process = 0;
-    const DWORD thread = GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || thread == search->excelThread ||
-        !IsWindowVisible(window)) {
-        return TRUE;
-    }
-    wchar_t text[32] = {};
-    InternalGetWindowText(window, text, 32);
-    if (std::wstring_view(text) == L"Progress") {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND VisibleProgressWindow(DWORD excelThread) {
-    ProgressSearch search{excelThread, nullptr};
-    EnumWindows(&FindProgress, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 TEST_F(SelectionDialogsTest, CancelInTheMiddleOfALongApplyLeavesTheSelection) {
     Sheet& sheet = *book_.FindSheet(u"Sheet1");
     for (std::int32_t row = 1; row <= 200000; ++row) {
@@ -229,27 +196,13 @@ TEST_F(SelectionDialogsTest, CancelInTheMiddleOfALongApplyLeavesTheSelection) {
     const HWND dialog = OpenHelper();
     ASSERT_NE(dialog, nullptr);
     driver_->TypeInto(dialog, IDC_PARAM1, L"x");
-    // A hand on the progress window's Cancel as soon as it shows.
-    const DWORD excelThread = GetCurrentThreadId();
-    std::atomic<bool> stop{false};
-    std::atomic<HWND> cancelled{nullptr};
-    std::thread hand([&] {
-        while (!stop) {
-            if (const HWND progress = VisibleProgressWindow(excelThread)) {
-                PostMessageW(GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
-                cancelled = progress;
-                return;
-            }
-            Sleep(20);
-        }
-    });
+    gridmate::testing::CancelHand hand;  // presses Cancel as soon as the progress window shows
     EXPECT_EQ(Apply(dialog), "Sheet1!$D$4");
-    stop = true;
-    hand.join();
-    ASSERT_NE(cancelled.load(), nullptr);
+    hand.Stop();
+    ASSERT_NE(hand.Pressed(), nullptr);
     EXPECT_EQ(Result(dialog), L"0 cells selected");
     // The progress window and its thread ended with the Apply.
-    EXPECT_FALSE(IsWindow(cancelled.load()));
+    EXPECT_FALSE(IsWindow(hand.Pressed()));
 }
 
 TEST_F(SelectionDialogsTest, ModifySelectionTakesTheHelpersPlaceAndMovesTheSelection) {
