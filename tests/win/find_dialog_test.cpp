@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gridmate/resources/resource_ids.h"
+#include "testing/win/progress_hand.h"
 #include "testing/win/registry_restore.h"
 #include "xlsim/win/host_driver.h"
 #include "xlsim/win/visible_host.h"
@@ -274,6 +275,45 @@ TEST_F(FindDialogTest, ReplaceAllWithARegularExpressionCountsAndUndoesInOneStep)
     EXPECT_EQ(sheet.FormulaAt(u"D1"), u"=LEN(\"an\")");
     EXPECT_EQ(sheet.ValueAt(u"D2"), Variant(u"007"));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_UNDO)));
+}
+
+TEST_F(FindDialogTest, CancelInTheMiddleOfALongReplaceAllKeepsWhatItReplacedForUndo) {
+    Sheet& sheet = *book_.FindSheet(u"Sheet1");
+    constexpr std::int32_t kRows = 100000;
+    for (std::int32_t row = 1; row <= kRows; ++row) {
+        sheet.SetCellValue(row, 6, Variant(u"qq"));
+    }
+    const auto cellsHolding = [&](const char16_t* text) {
+        std::int32_t count = 0;
+        for (std::int32_t row = 1; row <= kRows; ++row) {
+            const Cell* cell = sheet.CellAt(row, 6);
+            count += cell != nullptr && cell->value == Variant(text) ? 1 : 0;
+        }
+        return count;
+    };
+    const HWND dialog = OpenFind();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, IDC_SWITCH_REPLACE);
+    driver_->TypeInto(dialog, IDC_PARAM1, L"qq");
+    driver_->TypeInto(dialog, IDC_REPLACEMENT, L"r");
+    gridmate::testing::CancelHand hand;  // presses Cancel as soon as the progress window shows
+    Click(dialog, IDC_REPLACE_ALL);
+    hand.Stop();
+    ASSERT_NE(hand.Pressed(), nullptr);
+
+    // The cells replaced before Cancel are kept, the first ones in search order, and counted.
+    const std::int32_t replaced = cellsHolding(u"r");
+    EXPECT_GT(replaced, 0);
+    EXPECT_LT(replaced, kRows);
+    const Cell* last = sheet.CellAt(replaced, 6);
+    EXPECT_TRUE(last != nullptr && last->value == Variant(u"r"));
+    EXPECT_EQ(Status(dialog), std::to_wstring(replaced) + L" cells replaced; stopped by Cancel");
+    EXPECT_FALSE(IsWindow(hand.Pressed()));
+
+    // They are one step of Undo.
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_UNDO)));
+    Click(dialog, IDC_UNDO);
+    EXPECT_EQ(cellsHolding(u"qq"), kRows);
 }
 
 TEST_F(FindDialogTest, ABadRegularExpressionIsNamedInTheStatusLine) {

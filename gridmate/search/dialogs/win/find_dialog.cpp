@@ -11,6 +11,7 @@
 #include "gridmate/search/selection_engine.h"
 #include "gridmate/worksheet/worksheet_access.h"
 #include "gridmate/worksheet/write_journal.h"
+#include "ui/progress_dialog.h"
 
 namespace gridmate::search {
 namespace {
@@ -417,7 +418,16 @@ void CFindDialog::ReplaceNext() {
 
 void CFindDialog::ReplaceAll() {
     Restart();
-    const FindStatus status = finder_.ReplaceAll();
+    FindStatus status = FindOk;
+    {
+        // Cancel keeps the cells replaced so far: they are the journal's step, which Undo takes
+        // back.
+        ui::CProgressDialog progress(Module());
+        progress.Start();
+        finder_.AttachProgress(&progress);
+        status = finder_.ReplaceAll();
+        finder_.AttachProgress(nullptr);
+    }
     const std::int64_t cells = finder_.WrittenCells();
     needsRestart_ = true;
     if (status == FindPatternError || status == FindProtected) {
@@ -435,6 +445,9 @@ void CFindDialog::ReplaceAll() {
         text += L"; " + std::to_wstring(kept) +
                 (kept == 1 ? L" threaded comment left as it is"
                            : L" threaded comments left as they are");
+    }
+    if (status == FindCancelled) {
+        text += L"; stopped by Cancel";
     }
     SetStatus(text, cells > 0 && CWriteJournal::Instance().CanUndo());
 }
