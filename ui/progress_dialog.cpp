@@ -23,6 +23,7 @@ struct CProgressDialog::Shared {
     std::atomic<bool> everShown{false};
     std::atomic<bool> hiddenByCaller{false};
     std::atomic<bool> stopping{false};  // set before Stop posts WM_QUIT
+    ULONGLONG started = 0;              // GetTickCount64 when Start was called
     win::UniqueKernelHandle ready;      // set once the thread has its queue (and window, if any)
 };
 
@@ -68,7 +69,10 @@ class ProgressWindow final : public CDialog {
         smallIcon_ = load(SM_CXSMICON, SM_CYSMICON);
         Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
         Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
-        SetTimer(hwnd_, kShowTimer, kShowDelayMs, nullptr);
+        // The delay counts from Start: making the thread and the window is part of it.
+        const ULONGLONG elapsed = GetTickCount64() - shared_.started;
+        SetTimer(hwnd_, kShowTimer,
+                 elapsed < kShowDelayMs ? static_cast<UINT>(kShowDelayMs - elapsed) : 1, nullptr);
         return true;
     }
 
@@ -192,6 +196,7 @@ void CProgressDialog::Start() {
     if (thread_) {
         return;
     }
+    shared_->started = GetTickCount64();
     shared_->ready.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!shared_->ready) {
         return;

@@ -417,13 +417,13 @@ void CFindDialog::ReplaceNext() {
 }
 
 void CFindDialog::ReplaceAll() {
-    Restart();
     FindStatus status = FindOk;
     {
         // Cancel keeps the cells replaced so far: they are the journal's step, which Undo takes
-        // back.
+        // back. The window's delay counts from the click.
         ui::CProgressDialog progress(Module());
         progress.Start();
+        Restart();
         finder_.AttachProgress(&progress);
         status = finder_.ReplaceAll();
         finder_.AttachProgress(nullptr);

@@ -310,6 +310,9 @@ void CSelectRangeDialog::OnOK() {
 }
 
 void CSelectRangeDialog::Apply() {
+    // The progress window's delay counts from the click.
+    ui::CProgressDialog progress(Module());
+    progress.Start();
     StoreSettings();
     const CCriterionInfo& criterion = Criterion();
     CSearchParams params =
@@ -334,11 +337,8 @@ void CSelectRangeDialog::Apply() {
         history_.Record(resetTarget_);
     }
     SelectedMatches result;
-    {
-        ui::CProgressDialog progress(Module());
-        progress.Start();
-        SelectMatches(params, &progress, result, options);
-    }
+    SelectMatches(params, &progress, result, options);
+    progress.Stop();
     DispatchRef selected;
     if (result.first && SelectionEngine().CurrentSelection(selected)) {
         history_.Record(selected);
