@@ -84,7 +84,11 @@ class ProgressWindow final : public CDialog {
         shared_.delayPassed = true;
         if (!shared_.hiddenByCaller && !shared_.cancelled) {
             shared_.everShown = true;
-            ShowWindow(hwnd_, SW_SHOW);
+            // On top, but not active: the keyboard stays where the user left it, and Excel stays
+            // the active program while it works (an active window of this thread made every cell
+            // write of a Replace All several times slower).
+            SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         }
     }
 
