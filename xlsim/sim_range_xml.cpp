@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gridmate/core/automation/excel_named_formats.h"
 #include "xlsim/number_format.h"
 #include "xlsim/sim_objects.h"
 #include "xlsim/sim_range.h"
@@ -18,32 +19,6 @@
 namespace xlsim {
 
 namespace {
-
-struct NamedFormat {
-    std::u16string_view name;
-    std::u16string_view code;
-};
-
-// The built-in formats (English, United States) that Excel writes by name instead of their code.
-constexpr NamedFormat kNamedFormats[] = {
-    {u"General Number", u"0"},
-    {u"General Date", u"m/d/yyyy h:mm"},
-    {u"Long Date", u"[$-F800]dddd, mmmm dd, yyyy"},
-    {u"Medium Date", u"d-mmm-yy"},
-    {u"Short Date", u"m/d/yyyy"},
-    {u"Long Time", u"[$-F400]h:mm:ss AM/PM"},
-    {u"Medium Time", u"h:mm AM/PM"},
-    {u"Short Time", u"h:mm"},
-    {u"Currency", u"\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)"},
-    {u"Euro Currency", u"[$\u20AC-2]\\ #,##0.00"},
-    {u"Fixed", u"0.00"},
-    {u"Standard", u"#,##0.00"},
-    {u"Percent", u"0.00%"},
-    {u"Scientific", u"0.00E+00"},
-    {u"Yes/No", u"\"Yes\";\"Yes\";\"No\""},
-    {u"True/False", u"\"True\";\"True\";\"False\""},
-    {u"On/Off", u"\"On\";\"On\";\"Off\""},
-};
 
 void Escape(std::u16string& out, std::u16string_view text, bool attribute) {
     for (const char16_t c : text) {
@@ -112,8 +87,8 @@ std::pair<std::u16string_view, std::u16string> DataOf(const Cell& cell) {
 }  // namespace
 
 std::u16string_view XmlFormatName(std::u16string_view code) {
-    for (const NamedFormat& f : kNamedFormats) {
-        if (f.code == code) {
+    for (const gridmate::excel::NamedNumberFormat& f : gridmate::excel::kNamedNumberFormats) {
+        if (f.code == code && f.name != f.code) {  // General is written as it is
             return f.name;
         }
     }

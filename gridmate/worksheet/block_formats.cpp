@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include "gridmate/core/automation/excel_named_formats.h"
+
 namespace gridmate {
 
 namespace {
@@ -15,33 +17,6 @@ constexpr std::size_t kMaxStyles = std::size_t{1} << 16;
 constexpr int kMaxParents = 16;
 
 constexpr std::u16string_view kSheetNamespace = u"urn:schemas-microsoft-com:office:spreadsheet";
-
-struct NamedFormat {
-    std::u16string_view name;
-    std::u16string_view code;
-};
-
-// The built-in formats (English, United States) written by name.
-constexpr NamedFormat kNamedFormats[] = {
-    {u"General", u"General"},
-    {u"General Number", u"0"},
-    {u"General Date", u"m/d/yyyy h:mm"},
-    {u"Long Date", u"[$-F800]dddd, mmmm dd, yyyy"},
-    {u"Medium Date", u"d-mmm-yy"},
-    {u"Short Date", u"m/d/yyyy"},
-    {u"Long Time", u"[$-F400]h:mm:ss AM/PM"},
-    {u"Medium Time", u"h:mm AM/PM"},
-    {u"Short Time", u"h:mm"},
-    {u"Currency", u"\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)"},
-    {u"Euro Currency", u"[$\u20AC-2]\\ #,##0.00"},
-    {u"Fixed", u"0.00"},
-    {u"Standard", u"#,##0.00"},
-    {u"Percent", u"0.00%"},
-    {u"Scientific", u"0.00E+00"},
-    {u"Yes/No", u"\"Yes\";\"Yes\";\"No\""},
-    {u"True/False", u"\"True\";\"True\";\"False\""},
-    {u"On/Off", u"\"On\";\"On\";\"Off\""},
-};
 
 // A text of letters, spaces and slashes with a letter no format code uses outside quotes is a
 // name ("Fixed"), not a code ("mmm d yyyy").
@@ -824,7 +799,7 @@ std::optional<BlockFormats> ReadBlockFormats(std::u16string_view xml, const Vari
 }
 
 std::optional<std::u16string_view> NamedFormatCode(std::u16string_view name) {
-    for (const NamedFormat& f : kNamedFormats) {
+    for (const excel::NamedNumberFormat& f : excel::kNamedNumberFormats) {
         if (f.name == name) {
             return f.code;
         }
