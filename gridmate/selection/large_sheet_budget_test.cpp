@@ -46,17 +46,22 @@ class LargeSheetBudgetTest : public ::testing::Test {
         WorksheetAccess::Instance().Unlink();
     }
 
-    static CSearchParams Contains(std::u16string_view text) {
+    static CSearchParams Criterion(int id) {
         CSearchParams params;
         const CriteriaTable table;
         for (int i = 0; i < table.Count(); ++i) {
-            if (table.Row(i).id == IDS_CRIT_CONTAINS) {
+            if (table.Row(i).id == id) {
                 params.criterion = table.Row(i);
             }
         }
-        params.text1 = std::u16string(text);
         params.lookIn = LookInText;
         params.within = WithinSheet;
+        return params;
+    }
+
+    static CSearchParams Contains(std::u16string_view text) {
+        CSearchParams params = Criterion(IDS_CRIT_CONTAINS);
+        params.text1 = std::u16string(text);
         return params;
     }
 
@@ -87,6 +92,29 @@ TEST_F(LargeSheetBudgetTest, SelectionHelperApplyStaysWithinItsCalls) {
     const std::int64_t calls = excel_.TotalCalls();
     EXPECT_LE(calls, kMatches * kSelectCallsPerMatch + 200) << excel_.CallReport();
     RecordProperty("calls", static_cast<int>(calls));
+}
+
+// Empty cells and cells with a comment are what Excel's SpecialCells answers: the Apply takes its
+// areas and selects them, reading no cell of the 100,000 (six calls in all today).
+TEST_F(LargeSheetBudgetTest, EmptyCellsAndCommentsCostNoCallPerCell) {
+    for (std::int32_t r = 1; r <= kRows; ++r) {
+        for (std::int32_t c = 1; c <= kColumns; ++c) {
+            const std::int64_t n = std::int64_t{r - 1} * kColumns + c;
+            if (n % 100 == 50) {
+                sheet_.SetCellValue(r, c, Variant());
+            } else if (n % 100 == 0) {
+                sheet_.Touch(r, c).comment.emplace().text = u"note";
+            }
+        }
+    }
+    for (const int id : {IDS_CRIT_EMPTY_CELLS, IDS_CRIT_HAS_COMMENT}) {
+        SelectedMatches result;
+        excel_.ResetCalls();
+        ASSERT_FALSE(SelectMatches(Criterion(id), nullptr, result)) << id;
+        EXPECT_EQ(result.count, kMatches) << id;
+        const std::int64_t calls = excel_.TotalCalls();
+        EXPECT_LE(calls, 20) << id << "\n" << excel_.CallReport();
+    }
 }
 
 }  // namespace
