@@ -235,15 +235,12 @@ void CColourButton::Paint(HDC dc) const {
 
 LRESULT CColourButton::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = true;
+    LRESULT painted = 0;
+    if (win::HandlePaintMessage(
+            Handle(), message, wParam, [this](HDC dc) { Paint(dc); }, painted)) {
+        return painted;
+    }
     switch (message) {
-        case WM_PAINT:
-            win::PaintBuffered(Handle(), [this](HDC dc) { Paint(dc); });
-            return 0;
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_MOUSEMOVE:
             if (!tracking_) {
                 TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};

@@ -174,15 +174,12 @@ void CLabel::Paint(HDC dc) {
 
 LRESULT CLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = true;
+    LRESULT painted = 0;
+    if (win::HandlePaintMessage(
+            Handle(), message, wParam, [this](HDC dc) { Paint(dc); }, painted)) {
+        return painted;
+    }
     switch (message) {
-        case WM_PAINT:
-            win::PaintBuffered(Handle(), [this](HDC dc) { Paint(dc); });
-            return 0;
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETTEXT:
         case WM_ENABLE: {
             const LRESULT result = DefSubclassProc(Handle(), message, wParam, lParam);

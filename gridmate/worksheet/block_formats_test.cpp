@@ -110,20 +110,20 @@ TEST(BlockFormatsTest, EveryCellGetsTheFormatItsOwnNumberFormatGives) {
 
 // One cell's Value2 in a case: "" empty, "n" a number, "b" a logical value, "e" an error, else a
 // text (after "s:").
-Variant Value2Of(std::u16string_view spec) {
-    if (spec.empty()) {
+Variant Value2Of(std::u16string_view kind) {
+    if (kind.empty()) {
         return {};
     }
-    if (spec == u"n") {
+    if (kind == u"n") {
         return Variant(1.5);
     }
-    if (spec == u"b") {
+    if (kind == u"b") {
         return Variant(true);
     }
-    if (spec == u"e") {
+    if (kind == u"e") {
         return Variant::Error(static_cast<HResult>(0x800A07E7));
     }
-    return Variant(std::u16string(spec.substr(2)));
+    return Variant(std::u16string(kind.substr(2)));
 }
 
 std::u16string Book(std::u16string_view styles, std::u16string_view table,

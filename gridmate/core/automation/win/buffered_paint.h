@@ -1,6 +1,7 @@
-// WM_PAINT of a control that paints itself: the whole client area is drawn into a bitmap first and
-// then copied to the screen, so that the control never flickers; straight onto the screen when no
-// bitmap can be made.
+// The paint messages of a control that paints itself: on WM_PAINT the whole client area is drawn
+// into a bitmap first and then copied to the screen, so that the control never flickers (straight
+// onto the screen when no bitmap can be made); WM_PRINTCLIENT draws into the DC it brings; the
+// background is never erased, since the control draws every pixel.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +39,27 @@ void PaintBuffered(HWND window, Paint&& paint) {
         }
     }
     EndPaint(window, &paintStruct);
+}
+
+// Answers WM_PAINT, WM_PRINTCLIENT and WM_ERASEBKGND of window with paint(HDC), which draws the
+// whole client area; true (and the message's result) when message was one of them.
+template <typename Paint>
+bool HandlePaintMessage(HWND window, UINT message, WPARAM wParam, Paint&& paint, LRESULT& result) {
+    switch (message) {
+        case WM_PAINT:
+            PaintBuffered(window, paint);
+            result = 0;
+            return true;
+        case WM_PRINTCLIENT:
+            paint(reinterpret_cast<HDC>(wParam));
+            result = 0;
+            return true;
+        case WM_ERASEBKGND:
+            result = 1;
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace gridmate::win
